@@ -1,0 +1,60 @@
+#include "monitor/GameSpyFragments.h"
+
+#include <cstring>
+
+namespace garrison {
+
+namespace {
+
+constexpr std::string_view kQueryIdKey = "queryid";
+constexpr std::string_view kAnswerStart = "\\gamename\\";
+constexpr std::string_view kFinalMark = "final\\\\";
+
+std::size_t leadingNumber(std::string_view text)
+{
+    std::size_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > GameSpyFragments::kMaxFragmentNumber)
+            break;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> GameSpyFragments::add(std::string_view datagram)
+{
+    // As a C text the datagram ends at its first NUL.
+    const std::string_view text(datagram.data(), strnlen(datagram.data(), datagram.size()));
+    const auto slash = text.rfind('\\');
+    if (slash == std::string_view::npos || slash < kQueryIdKey.size() ||
+        text.substr(slash - kQueryIdKey.size(), kQueryIdKey.size()) != kQueryIdKey)
+        return std::nullopt;
+    const std::string_view value = text.substr(slash + 1);
+    const auto dot = value.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view id = value.substr(0, dot);
+    const std::size_t number = leadingNumber(value.substr(dot + 1));
+    if (number > kMaxFragmentNumber)
+        return std::nullopt;
+
+    if (id != m_queryId) {
+        m_fragments.clear();
+        m_queryId = id;
+    }
+    if (m_fragments.size() <= number)
+        m_fragments.resize(number + 1);
+    m_fragments[number] = text;
+
+    std::string answer;
+    for (const auto &fragment : m_fragments)
+        answer += fragment;
+    if (!answer.starts_with(kAnswerStart) || answer.find(kFinalMark) == std::string::npos)
+        return std::nullopt;
+    m_fragments.clear();
+    return answer;
+}
+
+} // namespace garrison
