@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace garrison {
+
+// The code page of texts from servers and game files: Windows-1252 unless
+// the player chose another (a Cyrillic or Central European game, say).
+// Chosen at start-up; an unknown name leaves the code page as it was.
+bool selectGameCodePage(const std::string &name);
+std::string gameCodePage();
+std::string gameTextToUtf8(std::string_view text);
+// Characters the code page cannot hold become '?'.
+std::string utf8ToGameText(std::string_view text);
+
+} // namespace garrison
