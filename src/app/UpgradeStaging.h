@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace garrison {
+
+// Extracts an upgrade archive into staging, a folder of its own, never over
+// the running program. Member names that are absolute, carry a drive letter
+// or climb with ".." refuse the archive before anything is written; every
+// member's CRC-32 is checked. On any failure staging is removed again and
+// the reason returned; empty means every file is staged.
+std::string stageUpgrade(const std::string &archivePath, const std::string &staging);
+
+} // namespace garrison
