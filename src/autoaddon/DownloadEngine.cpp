@@ -2,9 +2,7 @@
 
 #include "addondb/PackageArchive.h"
 #include "autoaddon/DownloadSpace.h"
-#include "autoaddon/DownloadTemporary.h"
 #include "autoaddon/HttpFetch.h"
-#include "platform/FileSystem.h"
 #include "platform/ThreadPriority.h"
 
 #include <algorithm>
@@ -20,30 +18,20 @@ std::uint32_t kilobytes(std::uint64_t bytes)
     return static_cast<std::uint32_t>(bytes / 1024);
 }
 
+std::string seconds(std::chrono::milliseconds pause)
+{
+    const auto tenths = pause.count() / 100;
+    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : std::string()) + " s";
+}
+
 } // namespace
 
-// Fetches what each order names, one at a time, and hands back the outcome.
-class DownloadEngine::TransferThread final : public WorkerThread<FetchOrder> {
-public:
-    explicit TransferThread(DownloadEngine &engine) : m_engine(engine) {}
-    ~TransferThread() override { stop(); }
-
-protected:
-    void run() override
-    {
-        while (auto order = take())
-            order->outcome.set_value(m_engine.fetch(*order));
-    }
-
-private:
-    DownloadEngine &m_engine;
-};
-
 DownloadEngine::DownloadEngine(AddonDatabase &database, const LanguageTable &language, std::string workFolder,
-                               std::chrono::seconds stallLimit)
+                               DownloadSettings settings)
     : m_database(database), m_speedUnit(language.Resolve("DSTR_DOWNLOAD_KBSEC")), m_workFolder(std::move(workFolder)),
-      m_stallLimit(stallLimit)
+      m_settings(std::move(settings))
 {
+    m_settings.parallel = std::max(1u, m_settings.parallel);
 }
 
 DownloadEngine::~DownloadEngine()
@@ -54,22 +42,40 @@ DownloadEngine::~DownloadEngine()
 
 void DownloadEngine::start()
 {
-    // The worker reads its own copies: the owner's list, flags and all, stays the owner's.
+    // The threads read their own copies: the owner's list, flags and all, stays the owner's.
     const auto &packages = m_database.offered().packages;
     for (std::size_t i = 0; i < packages.size(); ++i) {
-        if (packages[i].flagged)
-            m_queue.emplace_back(i, packages[i]);
+        if (packages[i].flagged) {
+            Slot slot;
+            slot.index = i;
+            slot.package = packages[i];
+            m_slots.push_back(std::move(slot));
+        }
     }
-    m_transfer = std::make_unique<TransferThread>(*this);
-    m_transfer->start();
+    std::uint64_t total = 0;
+    for (const auto &slot : m_slots)
+        total += slot.package.zipSize;
+    m_totalMeter.reset(total);
+    m_fileMeter.reset(0);
+    const std::size_t transfers = std::min<std::size_t>(m_settings.parallel, std::max<std::size_t>(1, m_slots.size()));
+    for (std::size_t i = 0; i < transfers; ++i)
+        m_transfers.emplace_back([this] { transfer(); });
     m_worker = std::thread([this] { work(); });
+}
+
+void DownloadEngine::cancel()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_cancel = true;
+    }
+    m_changed.notify_all();
 }
 
 void DownloadEngine::wait()
 {
     if (m_worker.joinable())
         m_worker.join();
-    m_transfer.reset();
     // Back on the owner's thread: what arrived is no longer wanted.
     auto &packages = m_database.offered().packages;
     for (const auto index : std::exchange(m_fetched, {})) {
@@ -80,14 +86,26 @@ void DownloadEngine::wait()
 
 std::optional<std::string> DownloadEngine::refusal(const OfferedPackage &package) const
 {
-    if (auto refused = refusedUrl(package.url, m_allowFileUrls))
-        return refused;
+    return refusedUrl(package.url, m_allowFileUrls);
+}
+
+std::optional<std::string> DownloadEngine::spaceProblem(const Slot &slot) const
+{
     std::uint64_t unpacked = 0;
-    for (const auto &file : package.files) {
+    for (const auto &file : slot.package.files) {
         if (!file->isFolder())
             unpacked += file->size;
     }
-    return diskSpaceProblem(m_workFolder, m_database.gameFolder(), package.zipSize, unpacked);
+    // What the other transfers still have to write needs room too.
+    std::uint64_t zipBytes = slot.package.zipSize - std::min<std::uint64_t>(slot.held, slot.package.zipSize);
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto &other : m_slots) {
+            if (&other != &slot && other.stage == Stage::Fetching)
+                zipBytes += other.package.zipSize - std::min<std::uint64_t>(other.held, other.package.zipSize);
+        }
+    }
+    return diskSpaceProblem(m_workFolder, m_database.gameFolder(), zipBytes, unpacked);
 }
 
 void DownloadEngine::note(Outcome outcome)
@@ -96,35 +114,100 @@ void DownloadEngine::note(Outcome outcome)
     m_outcomes.push_back(std::move(outcome));
 }
 
-FetchResult DownloadEngine::fetch(FetchOrder &order)
+void DownloadEngine::notice(Notice::Kind kind, const Slot &slot, std::string text)
 {
-    std::uint64_t expected = 0;
-    FetchLimits limits;
-    {
-        std::lock_guard guard(m_lock);
-        expected = m_totalDone + m_fileSize;
-        limits.maxBytes = announcedLimit(m_fileSize);
-    }
-    limits.allowFile = m_allowFileUrls;
-    limits.stallLimit = m_stallLimit;
-    const FetchResult result = fetchUrl(
-        order.url, std::move(order.file), order.path, m_cancel,
-        [this](std::size_t bytes) {
-            std::lock_guard guard(m_lock);
-            m_totalDone += bytes;
-            m_fileDone += bytes;
-        },
-        limits);
     std::lock_guard guard(m_lock);
-    // The total moves by the announced size, whatever arrived.
-    m_totalDone = expected;
-    if (result.ok)
-        m_fileMeter.reset(0);
-    return result;
+    m_lastNotice = slot.package.name + ": " + text;
+    m_notices.push_back({kind, slot.package.name, std::move(text)});
 }
 
-void DownloadEngine::install(OfferedPackage &package, const std::string &path)
+std::vector<DownloadEngine::Notice> DownloadEngine::takeNotices()
 {
+    std::lock_guard guard(m_lock);
+    return std::exchange(m_notices, {});
+}
+
+void DownloadEngine::transfer()
+{
+    while (true) {
+        Slot *slot = nullptr;
+        {
+            std::unique_lock lock(m_lock);
+            // Transfers run at most as far ahead of the installer as there are transfers.
+            m_changed.wait(
+                lock, [&] { return m_cancel || m_next == m_slots.size() || m_next <= m_cursor + m_settings.parallel; });
+            if (m_cancel || m_next == m_slots.size())
+                return;
+            slot = &m_slots[m_next++];
+            slot->stage = Stage::Fetching;
+        }
+        fetch(*slot);
+        m_changed.notify_all();
+    }
+}
+
+void DownloadEngine::fetch(Slot &slot)
+{
+    const auto fail = [&](std::string problem) {
+        std::lock_guard guard(m_lock);
+        slot.problem = std::move(problem);
+        slot.stage = Stage::Failed;
+    };
+    const OfferedPackage &package = slot.package;
+    if (auto refused = refusal(package))
+        return fail(*refused);
+    slot.partial = PartialDownload::claim(m_workFolder, package.url, slot.index, package.zipSize);
+    if (!slot.partial)
+        return fail("cannot create a temporary file in \"" + (m_workFolder.empty() ? "." : m_workFolder) +
+                    "\": " + std::error_code(errno, std::generic_category()).message());
+    PartialDownload &partial = *slot.partial;
+    {
+        std::lock_guard guard(m_lock);
+        slot.held = partial.held();
+    }
+    if (auto problem = spaceProblem(slot)) {
+        partial.keep();
+        return fail(*problem);
+    }
+    if (partial.resumable())
+        notice(Notice::Kind::Resume, slot,
+               "going on from " + std::to_string(partial.held()) + " of " + std::to_string(package.zipSize) + " bytes");
+    FetchLimits limits;
+    limits.maxBytes = announcedLimit(package.zipSize);
+    limits.allowFile = m_allowFileUrls;
+    limits.stallLimit = m_settings.stallLimit;
+    ResumingFetchEvents events;
+    events.held = [&](std::uint64_t held) {
+        std::lock_guard guard(m_lock);
+        if (held > slot.held)
+            m_received += held - slot.held;
+        slot.held = held;
+    };
+    events.retrying = [&](const RetryNotice &retry) {
+        notice(Notice::Kind::Retry, slot,
+               retry.why + "; try " + std::to_string(retry.retry) + " of " + std::to_string(retry.retries) +
+                   " again in " + seconds(retry.pause) + " from " + std::to_string(retry.from) + " bytes");
+    };
+    FetchResult result = fetchResuming(package.url, partial, limits, m_settings.retryPauses, m_cancel, events);
+    if (result.ok) {
+        // Left open, and so locked, until it is installed.
+        std::lock_guard guard(m_lock);
+        slot.stage = Stage::Fetched;
+        return;
+    }
+    // A break or a cancel keeps what arrived for the next run; a refusal does not.
+    if (m_cancel || result.retryable)
+        partial.keep();
+    else
+        partial.discard();
+    if (m_cancel)
+        return fail("cancelled");
+    fail(result.tooLarge ? "larger than announced (" + result.error + ")" : result.error);
+}
+
+void DownloadEngine::install(Slot &slot)
+{
+    OfferedPackage &package = slot.package;
     {
         std::lock_guard guard(m_lock);
         m_installing = package.name;
@@ -132,81 +215,99 @@ void DownloadEngine::install(OfferedPackage &package, const std::string &path)
     // Failures name what the player knows: the zip the server offered, not our temporary file.
     const auto slash = package.url.find_last_of("/\\");
     const std::string zipName = slash == std::string::npos ? package.url : package.url.substr(slash + 1);
-    PackageArchive archive(m_database, path, zipName.empty() ? package.name : zipName);
+    PackageArchive archive(m_database, slot.partial->path(), zipName.empty() ? package.name : zipName);
     const bool done = archive.install(m_installDone, m_installTotal, &package);
-    deleteFile(path);
+    slot.partial->discard();
+    m_fetched.push_back(slot.index);
     note({package.name, done, done ? std::string() : archive.failure()});
 }
 
 void DownloadEngine::work()
 {
     lowerCurrentThreadPriority();
-    {
-        std::lock_guard guard(m_lock);
-        m_totalSize = 0;
-        for (const auto &[index, package] : m_queue)
-            m_totalSize += package.zipSize;
-        m_totalMeter.reset(m_totalSize);
-    }
-    OfferedPackage *previous = nullptr;
-    std::string previousPath;
-    for (auto &[i, package] : m_queue) {
-        auto refused = refusal(package);
-        std::optional<DownloadTemporary> temporary;
-        if (!refused && !(temporary = createDownloadTemporary(m_workFolder, package.url, i)))
-            refused = "cannot create a temporary file in \"" + (m_workFolder.empty() ? "." : m_workFolder) +
-                      "\": " + std::error_code(errno, std::generic_category()).message();
-        if (refused) {
-            note({package.name, false, *refused});
-            std::lock_guard guard(m_lock);
-            m_totalDone += package.zipSize; // the total moves on by what this one would have been
+    std::size_t cursor = 0;
+    for (; cursor < m_slots.size(); ++cursor) {
+        Slot &slot = m_slots[cursor];
+        {
+            std::unique_lock lock(m_lock);
+            m_cursor = cursor;
+            m_changed.notify_all();
+            m_changed.wait(lock,
+                           [&] { return m_cancel || slot.stage == Stage::Fetched || slot.stage == Stage::Failed; });
+            if (m_cancel)
+                break;
+        }
+        if (slot.stage == Stage::Failed) {
+            note({slot.package.name, false, slot.problem});
             continue;
         }
-        const std::string path = temporary->path;
-        {
+        install(slot);
+        std::lock_guard guard(m_lock);
+        slot.stage = Stage::Done;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_cursor = m_slots.size();
+    }
+    m_changed.notify_all();
+    for (auto &transfer : m_transfers)
+        transfer.join();
+    m_transfers.clear();
+    // After a cancel: what had begun says so, in list order; a whole zip not installed is kept for the next run.
+    for (; cursor < m_slots.size(); ++cursor) {
+        Slot &slot = m_slots[cursor];
+        if (slot.stage == Stage::Fetched) {
+            slot.partial->keep();
             std::lock_guard guard(m_lock);
-            m_fileSize = package.zipSize;
-            m_fileDone = 0;
-            m_fileMeter.reset(package.zipSize);
-            m_downloading = package.name;
+            slot.stage = Stage::Failed;
+            slot.problem = "cancelled";
         }
-        FetchOrder order{package.url, path, std::move(temporary->file), {}};
-        auto outcome = order.outcome.get_future();
-        m_transfer->post(std::move(order));
-        if (previous)
-            install(*previous, previousPath);
-        const FetchResult fetched = outcome.get();
-        if (m_cancel) {
-            // Ours whatever the moment: a fetch that had just ended leaves its file.
-            deleteFile(path);
-            previous = nullptr;
-            note({package.name, false, "cancelled"});
-            break;
-        }
-        if (!fetched.ok) {
-            note({package.name, false, fetched.error});
-            previous = nullptr;
-        } else {
-            m_fetched.push_back(i);
-            previous = &package;
-            previousPath = path;
+        if (slot.stage == Stage::Failed)
+            note({slot.package.name, false, slot.problem});
+    }
+    m_finished = true;
+}
+
+DownloadEngine::Totals DownloadEngine::totals() const
+{
+    Totals totals;
+    for (const auto &slot : m_slots) {
+        const std::uint64_t size = slot.package.zipSize;
+        totals.totalSize += size;
+        if (slot.stage == Stage::Fetching) {
+            totals.fileSize += size;
+            totals.fileDone += std::min(slot.held, size);
+            totals.totalDone += std::min(slot.held, size);
+        } else if (slot.stage != Stage::Waiting) {
+            // The total moves by the announced size, whatever arrived.
+            totals.totalDone += size;
         }
     }
-    if (previous && !m_cancel)
-        install(*previous, previousPath);
-    else if (previous)
-        deleteFile(previousPath);
-    m_transfer->stop();
-    m_finished = true;
+    return totals;
 }
 
 DownloadDisplay DownloadEngine::bars() const
 {
     std::lock_guard guard(m_lock);
     DownloadDisplay display;
-    display.file = {kilobytes(m_fileSize), kilobytes(m_fileDone)};
-    display.total = {kilobytes(m_totalSize), kilobytes(m_totalDone)};
+    const auto [fileSize, fileDone, totalSize, totalDone] = totals();
+    display.file = {kilobytes(fileSize), kilobytes(fileDone)};
+    display.total = {kilobytes(totalSize), kilobytes(totalDone)};
     display.install = {kilobytes(m_installTotal), kilobytes(m_installDone)};
+    display.fileText = std::to_string(fileDone / 1024) + "/" + std::to_string(fileSize / 1024);
+    display.totalText = std::to_string(totalDone / 1024) + "/" + std::to_string(totalSize / 1024);
+    // Below 100 bytes there is no hundredth to divide by: 0% until all is done.
+    // Capped: with totals just above 100 bytes the hundredth is coarse.
+    const std::uint64_t percent = totalSize >= 100 ? std::min<std::uint64_t>(100, totalDone / (totalSize / 100))
+                                  : (m_finished || (totalSize > 0 && totalDone >= totalSize)) ? 100
+                                                                                              : 0;
+    display.percent = std::to_string(percent) + "%";
+    for (const auto &slot : m_slots) {
+        if (slot.stage == Stage::Fetching)
+            display.downloading += (display.downloading.empty() ? "" : ", ") + slot.package.name;
+    }
+    display.installing = m_installing;
+    display.notice = m_lastNotice;
     return display;
 }
 
@@ -214,22 +315,12 @@ DownloadDisplay DownloadEngine::display(FileTime now)
 {
     DownloadDisplay display = bars();
     std::lock_guard guard(m_lock);
-    m_fileMeter.sample(m_fileDone, now);
-    m_totalMeter.sample(m_totalDone, now);
+    m_fileMeter.sample(m_received, now);
+    m_totalMeter.sample(totals().totalDone, now);
     display.speed = m_fileMeter.speedText() + m_speedUnit;
-    display.fileText = std::to_string(m_fileDone / 1024) + "/" + std::to_string(m_fileSize / 1024);
-    display.totalText = std::to_string(m_totalDone / 1024) + "/" + std::to_string(m_totalSize / 1024);
-    // Below 100 bytes there is no hundredth to divide by: 0% until all is done.
-    // Capped: with totals just above 100 bytes the hundredth is coarse.
-    const std::uint64_t percent = m_totalSize >= 100 ? std::min<std::uint64_t>(100, m_totalDone / (m_totalSize / 100))
-                                  : (m_finished || (m_totalSize > 0 && m_totalDone >= m_totalSize)) ? 100
-                                                                                                    : 0;
-    display.percent = std::to_string(percent) + "%";
     const auto left = m_totalMeter.secondsLeft();
     display.timeLeft = left ? clockText(*left) : "99:59:59";
     display.elapsed = clockText(m_totalMeter.elapsedSeconds());
-    display.downloading = m_downloading;
-    display.installing = m_installing;
     return display;
 }
 

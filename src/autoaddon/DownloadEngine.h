@@ -1,16 +1,14 @@
 #pragma once
 
 #include "addondb/AddonDatabase.h"
-#include "autoaddon/HttpFetch.h"
+#include "autoaddon/PartialDownload.h"
+#include "autoaddon/ResumingFetch.h"
 #include "autoaddon/TransferRateMeter.h"
-#include "platform/FileHandle.h"
-#include "platform/WorkerThread.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <future>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,13 +31,22 @@ struct DownloadDisplay {
     std::string percent;  // "42%"
     std::string timeLeft; // "00:01:05", or 99:59:59 without an estimate
     std::string elapsed;
-    std::string downloading;
+    std::string downloading; // every transfer in progress
     std::string installing;
+    std::string notice; // the last resume or retry
 };
 
-// Downloads the flagged offered packages one by one and installs each while
-// the next one downloads. A transfer thread fetches into a temporary file in
-// the working folder; the install worker, at low priority, walks the list.
+struct DownloadSettings {
+    std::chrono::seconds stallLimit{30}; // nothing received for this long is a break
+    unsigned parallel = 3;               // transfers at once
+    RetryPauses retryPauses = defaultRetryPauses();
+};
+
+// Downloads the flagged offered packages, several at once, and installs them
+// one by one in list order while the next ones download. Transfer threads
+// fetch into temporary files in the working folder, resuming after a break
+// and keeping what they have when cancelled; the install worker, at low
+// priority, walks the list.
 class DownloadEngine {
 public:
     struct Outcome {
@@ -47,9 +54,15 @@ public:
         bool installed = false;
         std::string problem; // why not, for the user
     };
+    struct Notice {
+        enum class Kind { Resume, Retry };
+        Kind kind;
+        std::string package;
+        std::string text;
+    };
 
     DownloadEngine(AddonDatabase &database, const LanguageTable &language, std::string workFolder = {},
-                   std::chrono::seconds stallLimit = std::chrono::seconds(60));
+                   DownloadSettings settings = {});
     ~DownloadEngine();
     DownloadEngine(const DownloadEngine &) = delete;
     DownloadEngine &operator=(const DownloadEngine &) = delete;
@@ -58,9 +71,9 @@ public:
     void allowFileUrls(bool allow) { m_allowFileUrls = allow; }
     // Takes a copy of the flagged packages; the worker never touches the list.
     void start();
-    // The transfer in progress stops at its next block; an installation in
-    // progress finishes; nothing more is installed.
-    void cancel() { m_cancel = true; }
+    // The transfers stop at their next block and keep what they have; an
+    // installation in progress finishes; nothing more is installed.
+    void cancel();
     bool finished() const { return m_finished; }
     // Joins the threads, then clears the flags of the packages that arrived.
     void wait();
@@ -68,49 +81,66 @@ public:
     // Timer 24's bars only; display() samples the meters too (timer 23).
     DownloadDisplay bars() const;
     DownloadDisplay display(FileTime now);
+    // In list order.
     std::vector<Outcome> outcomes() const;
+    // Resumes and retries since the last call, oldest first.
+    std::vector<Notice> takeNotices();
 
 private:
-    // One package for the transfer thread: where from, where to, and where its outcome goes.
-    struct FetchOrder {
-        std::string url;
-        std::string path;
-        FileHandle file;
-        std::promise<FetchResult> outcome;
+    enum class Stage { Waiting, Fetching, Fetched, Failed, Done };
+    struct Slot {
+        std::size_t index = 0; // in the owner's list
+        OfferedPackage package;
+        Stage stage = Stage::Waiting;
+        std::uint64_t held = 0; // bytes of it on disk
+        std::optional<PartialDownload> partial;
+        std::string problem;
     };
-    class TransferThread;
+
+    struct Totals {
+        std::uint64_t fileSize = 0; // of the transfers in progress
+        std::uint64_t fileDone = 0;
+        std::uint64_t totalSize = 0;
+        std::uint64_t totalDone = 0;
+    };
+
+    Totals totals() const; // with the lock held
+    void transfer();
     void work();
-    FetchResult fetch(FetchOrder &order);
-    void install(OfferedPackage &package, const std::string &path);
-    // Why the package cannot be fetched at all (URL, room), before anything is written.
+    void fetch(Slot &slot);
+    void install(Slot &slot);
+    // Why the package cannot be fetched at all, before anything is written.
     std::optional<std::string> refusal(const OfferedPackage &package) const;
+    std::optional<std::string> spaceProblem(const Slot &slot) const;
     void note(Outcome outcome);
+    void notice(Notice::Kind kind, const Slot &slot, std::string text);
 
     AddonDatabase &m_database;
     std::string m_speedUnit;
     std::string m_workFolder;
-    std::chrono::seconds m_stallLimit;
+    DownloadSettings m_settings;
     bool m_allowFileUrls = false;
-    std::unique_ptr<TransferThread> m_transfer;
+    std::vector<std::thread> m_transfers;
     std::thread m_worker;
-    std::vector<std::pair<std::size_t, OfferedPackage>> m_queue; // index in the list, copy
-    std::vector<std::size_t> m_fetched;                          // written by the worker, read after the join
+    std::vector<std::size_t> m_fetched; // written by the worker, read after the join
 
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_finished{false};
 
-    mutable std::mutex m_lock; // counters, names, meters, outcomes
-    std::string m_downloading;
+    mutable std::mutex m_lock; // slots' stages and bytes, cursor, names, meters, outcomes, notices
+    std::condition_variable m_changed;
+    std::vector<Slot> m_slots;
+    std::size_t m_next = 0;   // the next slot a transfer takes
+    std::size_t m_cursor = 0; // the slot the worker installs or waits for
     std::string m_installing;
-    std::uint64_t m_totalSize = 0;
-    std::uint64_t m_totalDone = 0;
-    std::uint64_t m_fileSize = 0;
-    std::uint64_t m_fileDone = 0;
+    std::uint64_t m_received = 0; // over the line, for the speed
     std::atomic<std::uint64_t> m_installDone{0};
     std::atomic<std::uint64_t> m_installTotal{0};
     TransferRateMeter m_fileMeter{10};
     TransferRateMeter m_totalMeter{20};
     std::vector<Outcome> m_outcomes;
+    std::vector<Notice> m_notices;
+    std::string m_lastNotice;
 };
 
 } // namespace garrison

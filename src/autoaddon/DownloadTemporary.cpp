@@ -1,15 +1,8 @@
 #include "autoaddon/DownloadTemporary.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace garrison {
-
-namespace {
-
-constexpr int kMaxAttempts = 1000;
-
-} // namespace
 
 std::string temporaryName(const std::string &url, std::size_t index)
 {
@@ -22,22 +15,6 @@ std::string temporaryName(const std::string &url, std::size_t index)
         return "download-" + std::to_string(index) + ".tmp";
     const auto dot = name.rfind('.');
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ".tmp";
-}
-
-std::optional<DownloadTemporary> createDownloadTemporary(const std::string &folder, const std::string &url,
-                                                         std::size_t index)
-{
-    const std::string name = temporaryName(url, index);
-    const std::string stem = name.substr(0, name.size() - 4);
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        DownloadTemporary temporary;
-        temporary.path = folder + (attempt == 0 ? name : stem + "-" + std::to_string(attempt) + ".tmp");
-        if (temporary.file.open(temporary.path, FileHandle::Mode::CreateNew))
-            return temporary;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 } // namespace garrison

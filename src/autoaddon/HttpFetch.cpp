@@ -1,7 +1,6 @@
 #include "autoaddon/HttpFetch.h"
 
 #include "common/TextCompare.h"
-#include "platform/FileSystem.h"
 
 #include <curl/curl.h>
 
@@ -13,15 +12,116 @@ namespace {
 
 constexpr std::uint64_t kLimitSlack = 64 * 1024;
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
     const FetchSink *sink;
+    const FetchBegin *begin;
     CURL *curl = nullptr;
     const std::atomic<bool> *cancel;
     std::uint64_t maxBytes = 0;
-    std::uint64_t written = 0;
+    std::chrono::seconds stallLimit{30};
+    std::uint64_t written = 0; // of the whole file: the answer's offset and its bytes
+    bool begun = false;
     bool sinkFailed = false;
     bool tooLarge = false;
+    bool stalled = false;
+    curl_off_t lastCount = -1;
+    Clock::time_point lastChange = Clock::now();
+    // Headers of the answer being read; a redirect or an interim answer starts them again.
+    std::string etag{};
+    std::string lastModified{};
+    std::string contentRange{};
 };
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::size_t onHeader(char *data, std::size_t size, std::size_t count, void *context)
+{
+    auto &transfer = *static_cast<Transfer *>(context);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        transfer.etag.clear();
+        transfer.lastModified.clear();
+        transfer.contentRange.clear();
+        return line.size();
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return line.size();
+    const std::string_view name = line.substr(0, colon);
+    const std::string value(trimmed(line.substr(colon + 1)));
+    if (equalsNoCase(name, "ETag"))
+        transfer.etag = value;
+    else if (equalsNoCase(name, "Last-Modified"))
+        transfer.lastModified = value;
+    else if (equalsNoCase(name, "Content-Range"))
+        transfer.contentRange = value;
+    return line.size();
+}
+
+// "bytes FIRST-LAST/LENGTH" (LENGTH may be "*"); false when it is not that.
+bool parseContentRange(std::string_view text, std::uint64_t &first, std::optional<std::uint64_t> &length)
+{
+    if (!text.starts_with("bytes "))
+        return false;
+    text.remove_prefix(6);
+    const auto number = [&](std::uint64_t &value) {
+        if (text.empty() || text.front() < '0' || text.front() > '9')
+            return false;
+        value = 0;
+        while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+            if (value > (UINT64_MAX - 9) / 10)
+                return false;
+            value = value * 10 + static_cast<std::uint64_t>(text.front() - '0');
+            text.remove_prefix(1);
+        }
+        return true;
+    };
+    std::uint64_t last = 0;
+    if (!number(first) || text.empty() || text.front() != '-')
+        return false;
+    text.remove_prefix(1);
+    if (!number(last) || last < first || text.empty() || text.front() != '/')
+        return false;
+    text.remove_prefix(1);
+    if (text == "*")
+        return true;
+    std::uint64_t whole = 0;
+    if (!number(whole) || !text.empty() || whole <= last)
+        return false;
+    length = whole;
+    return true;
+}
+
+// Tells the begin callback what the answer says; false when it refused it.
+bool beginAnswer(Transfer &transfer)
+{
+    transfer.begun = true;
+    FetchResponse response;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &response.status);
+    // A weak ETag may not be used to ask for a part: then only the date serves.
+    response.validator =
+        !transfer.etag.empty() && !transfer.etag.starts_with("W/") ? transfer.etag : transfer.lastModified;
+    if (response.status == 206) {
+        response.contentRange = transfer.contentRange;
+        response.rangeUnderstood = parseContentRange(transfer.contentRange, response.offset, response.length);
+    } else {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced >= 0)
+            response.length = static_cast<std::uint64_t>(announced);
+    }
+    transfer.written = response.offset;
+    return !*transfer.begin || (*transfer.begin)(response);
+}
 
 std::size_t onData(char *data, std::size_t size, std::size_t count, void *context)
 {
@@ -29,6 +129,10 @@ std::size_t onData(char *data, std::size_t size, std::size_t count, void *contex
     const std::size_t bytes = size * count;
     if (*transfer.cancel)
         return 0;
+    if (!transfer.begun && !beginAnswer(transfer)) {
+        transfer.sinkFailed = true;
+        return 0;
+    }
     if (transfer.maxBytes != 0 && transfer.written + bytes > transfer.maxBytes) {
         transfer.tooLarge = true;
         return 0;
@@ -43,9 +147,45 @@ std::size_t onData(char *data, std::size_t size, std::size_t count, void *contex
     return bytes;
 }
 
-int onProgress(void *context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// Called about once a second even when nothing arrives: the stall clock.
+int onProgress(void *context, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
 {
-    return *static_cast<Transfer *>(context)->cancel ? 1 : 0;
+    auto &transfer = *static_cast<Transfer *>(context);
+    if (*transfer.cancel)
+        return 1;
+    const auto time = Clock::now();
+    if (now != transfer.lastCount) {
+        transfer.lastCount = now;
+        transfer.lastChange = time;
+    } else if (time - transfer.lastChange >= transfer.stallLimit) {
+        transfer.stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool retryableCode(CURLcode code)
+{
+    switch (code) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool retryableStatus(long status)
+{
+    return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
 }
 
 void initialiseOnce()
@@ -78,11 +218,12 @@ std::uint64_t announcedLimit(std::uint64_t announcedSize)
 }
 
 FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std::string &sinkError,
-                       const std::atomic<bool> &cancel, const FetchLimits &limits)
+                       const std::atomic<bool> &cancel, const FetchLimits &limits, const FetchResume &resume,
+                       const FetchBegin &begin)
 {
     initialiseOnce();
     FetchResult result;
-    Transfer transfer{&sink, nullptr, &cancel, limits.maxBytes};
+    Transfer transfer{&sink, &begin, nullptr, &cancel, limits.maxBytes, limits.stallLimit};
     const auto failWith = [&](std::string error) {
         result.error = std::move(error);
         return result;
@@ -105,10 +246,17 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (limits.maxBytes != 0)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    // Less than a byte a second for the whole limit: the server has gone quiet.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallLimit.count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stallLimit.count()));
+    curl_slist *headers = nullptr;
+    const std::string range = std::to_string(resume.from) + "-";
+    if (resume.from > 0) {
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        if (!resume.validator.empty())
+            headers = curl_slist_append(headers, ("If-Range: " + resume.validator).c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     // Large blocks on a fast link: a sixteenth of the calls and writes of the 16 KB default.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
@@ -116,10 +264,17 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = curl_easy_perform(curl);
+    CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    result.status = status;
+    // An answer without a body still says what it is.
+    if (code == CURLE_OK && !transfer.begun && !cancel && !beginAnswer(transfer)) {
+        transfer.sinkFailed = true;
+        code = CURLE_WRITE_ERROR;
+    }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     if (code == CURLE_OK && !cancel) {
         result.ok = true;
         return result;
@@ -128,6 +283,10 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
         return failWith("cancelled");
     if (transfer.sinkFailed)
         return failWith(sinkError);
+    result.retryable =
+        transfer.stalled || retryableCode(code) || (code == CURLE_HTTP_RETURNED_ERROR && retryableStatus(status));
+    if (transfer.stalled)
+        return failWith("nothing received for " + std::to_string(limits.stallLimit.count()) + " seconds");
     result.tooLarge = transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
     if (result.tooLarge)
         return failWith("more than " + std::to_string(limits.maxBytes) + " bytes");
@@ -138,29 +297,6 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
     if (code == CURLE_UNSUPPORTED_PROTOCOL)
         return failWith("a redirect led to a scheme that is not fetched (only http, https and ftp)");
     return failWith(curl_easy_strerror(code));
-}
-
-FetchResult fetchUrl(const std::string &url, FileHandle file, const std::string &path, const std::atomic<bool> &cancel,
-                     const std::function<void(std::size_t)> &received, const FetchLimits &limits)
-{
-    FetchResult result;
-    if (!file.isOpen()) {
-        result.error = "cannot create " + path;
-    } else {
-        const auto write = [&](const char *data, std::size_t size, std::uint64_t) {
-            if (file.write(data, size) != static_cast<std::int64_t>(size))
-                return false;
-            received(size);
-            return true;
-        };
-        result = fetchUrlTo(url, write, "cannot write " + path, cancel, limits);
-        if (result.tooLarge)
-            result.error = "larger than announced (" + result.error + ")";
-    }
-    file.close();
-    if (!result.ok)
-        deleteFile(path);
-    return result;
 }
 
 } // namespace garrison

@@ -21,7 +21,9 @@ void TransferRateMeter::reset(std::uint64_t total)
 
 std::uint64_t TransferRateMeter::rate() const
 {
-    if (m_samples.size() < 2 || m_samples.back().time == m_samples.front().time)
+    // A count that went back (a transfer that started again) gives no rate.
+    if (m_samples.size() < 2 || m_samples.back().time == m_samples.front().time ||
+        m_samples.back().done < m_samples.front().done)
         return 0;
     const double seconds = static_cast<double>(m_samples.back().time - m_samples.front().time) / kTicksPerSecond;
     return static_cast<std::uint64_t>(static_cast<double>(m_samples.back().done - m_samples.front().done) / seconds);

@@ -101,14 +101,17 @@ bool CliLaunchView::start(const std::string &gameFolder, const std::string &exec
     const std::string prefix = m_runner.winePrefix.empty() ? places.winePrefix : m_runner.winePrefix;
     const std::string windowsFolder = windowsFromNativePath(prefix, gameFolder);
     std::cout << displayText(gameCommandLine(windowsFolder, executable, parameters)) << "\n";
-    const auto argv = gameArguments(m_runner, gameFolder, executable, parameters);
     if (m_choices.dryRun) {
-        std::cout << "executable      " << argv[m_runner.runner.size()] << "\n";
-        for (std::size_t i = 0; i < argv.size(); ++i)
-            std::cout << "argv[" << i << "]" << std::string(i < 10 ? 9 : 8, ' ') << argv[i] << "\n";
-        std::cout << "working folder  " << gameFolder << "\n";
-        if (!m_runner.winePrefix.empty())
-            std::cout << "WINEPREFIX      " << m_runner.winePrefix << "\n";
+        const GameStart plan = planGameStart(m_runner, gameFolder, executable, parameters);
+        std::cout << "executable      " << plan.executable << (plan.throughSteam ? " (as Steam starts it)" : "")
+                  << "\n";
+        if (!plan.runnerNote.empty())
+            std::cout << "runner          " << plan.runnerNote << "\n";
+        for (std::size_t i = 0; i < plan.argv.size(); ++i)
+            std::cout << "argv[" << i << "]" << std::string(i < 10 ? 9 : 8, ' ') << plan.argv[i] << "\n";
+        std::cout << "working folder  " << plan.workingFolder << "\n";
+        for (const auto &[name, value] : plan.variables)
+            std::cout << name << std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') << value << "\n";
         return true;
     }
     const std::string problem = startGame(m_runner, gameFolder, executable, parameters);

@@ -3,6 +3,7 @@
 #include "addondb/DatabaseFile.h"
 #include "addondb/OfferedBlock.h"
 #include "app/AfterInstall.h"
+#include "app/LinuxDownloadSettings.h"
 #include "autoaddon/DownloadEngine.h"
 #include "autoaddon/OfferedModel.h"
 #include "cli/DatabaseLoading.h"
@@ -76,17 +77,30 @@ int runDownload(const DownloadOptions &options)
         if (!package.flagged)
             skipped.push_back(package.name);
     }
-    DownloadEngine engine(database, language);
+    DownloadEngine engine(database, language, {}, downloadSettingsFrom(LinuxSettings::load()));
     engine.allowFileUrls(options.allowFileUrls);
     engine.start();
     const bool terminal = isatty(STDERR_FILENO);
+    bool progressShown = false;
+    const auto printNotices = [&] {
+        for (const auto &notice : engine.takeNotices()) {
+            if (std::exchange(progressShown, false))
+                std::cerr << "\n";
+            std::cout << (notice.kind == DownloadEngine::Notice::Kind::Resume ? "resume     " : "retry      ")
+                      << displayText(notice.package) << ": " << notice.text << std::endl;
+        }
+    };
     while (!engine.finished()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (terminal)
+        printNotices();
+        if (terminal) {
             showProgress(engine.display(currentFileTime()));
+            progressShown = true;
+        }
     }
     engine.wait();
-    if (terminal)
+    printNotices();
+    if (progressShown)
         std::cerr << "\n";
     // What the Manager does after a download, so both leave the same statuses.
     const Failure notSaved = settleAfterInstall(database, DatabaseFile::kFileName);

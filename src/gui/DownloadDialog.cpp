@@ -21,8 +21,9 @@ void showBar(QProgressBar &bar, const DownloadDisplay::Bar &values)
 } // namespace
 
 DownloadDialog::DownloadDialog(const LanguageTable &language, AddonDatabase &database, const std::string &workFolder,
-                               bool allowFileUrls, QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::DownloadDialog>()), m_engine(database, language, workFolder)
+                               bool allowFileUrls, DownloadSettings settings, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::DownloadDialog>()),
+      m_engine(database, language, workFolder, std::move(settings))
 {
     m_ui->setupUi(this);
     translateWindow(*this, language);
@@ -76,6 +77,7 @@ void DownloadDialog::showTexts()
     m_ui->percentText->setText(toQt(display.percent));
     m_ui->leftText->setText(toQt(display.timeLeft));
     m_ui->elapsedText->setText(toQt(display.elapsed));
+    m_ui->noticeText->setText(toQt(display.notice));
 }
 
 } // namespace garrison::gui

@@ -21,7 +21,7 @@ class DownloadDialog final : public QDialog {
 
 public:
     DownloadDialog(const LanguageTable &language, AddonDatabase &database, const std::string &workFolder,
-                   bool allowFileUrls, QWidget *parent = nullptr);
+                   bool allowFileUrls, DownloadSettings settings, QWidget *parent = nullptr);
     ~DownloadDialog() override;
 
     std::vector<DownloadEngine::Outcome> outcomes() const { return m_engine.outcomes(); }

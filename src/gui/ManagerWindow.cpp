@@ -1,6 +1,7 @@
 #include "gui/ManagerWindow.h"
 
 #include "addondb/ModRecommendation.h"
+#include "app/LinuxDownloadSettings.h"
 #include "autoaddon/OfferedModel.h"
 #include "gui/DownloadDialog.h"
 #include "gui/LongJob.h"
@@ -390,7 +391,9 @@ void ManagerWindow::download()
     m_database.offered().installExistingFiles = m_ui->installExistingBox->isChecked();
     std::vector<DownloadEngine::Outcome> outcomes;
     {
-        DownloadDialog dialog(language(), m_database, m_place.workFolder, m_place.allowFileUrls, this);
+        DownloadDialog dialog(language(), m_database, m_place.workFolder, m_place.allowFileUrls,
+                              downloadSettingsFrom(LinuxSettings::load(m_place.workFolder + LinuxSettings::kFileName)),
+                              this);
         dialog.exec();
         outcomes = dialog.outcomes();
     }

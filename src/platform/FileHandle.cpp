@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -25,6 +26,8 @@ int openFlags(FileHandle::Mode mode)
         return O_RDWR | O_CREAT;
     case FileHandle::Mode::Append:
         return O_RDWR | O_CREAT | O_APPEND;
+    case FileHandle::Mode::AppendExisting:
+        return O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
     }
     return O_RDONLY;
 }
@@ -58,7 +61,7 @@ bool FileHandle::open(const std::string &path, Mode mode)
 {
     close();
     m_fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
-    if (m_fd >= 0 && mode == Mode::ReadRegular) {
+    if (m_fd >= 0 && (mode == Mode::ReadRegular || mode == Mode::AppendExisting)) {
         // Opened without waiting, then checked: a pipe or a device named like an add-on is no add-on.
         struct stat info {};
         if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -67,6 +70,16 @@ bool FileHandle::open(const std::string &path, Mode mode)
         }
     }
     return m_fd >= 0;
+}
+
+bool FileHandle::tryLock()
+{
+    return m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool FileHandle::truncate(std::uint64_t size)
+{
+    return m_fd >= 0 && ftruncate(m_fd, static_cast<off_t>(size)) == 0;
 }
 
 bool FileHandle::setPermissions(unsigned mode)

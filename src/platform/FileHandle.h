@@ -16,6 +16,7 @@ public:
         CreateNew,      // create it for writing; fails when the name exists
         ReadWrite,      // open or create, for reading and writing
         Append,         // as ReadWrite, positioned at the end
+        AppendExisting, // append to an existing regular file, never through a link
     };
 
     FileHandle() = default;
@@ -37,6 +38,11 @@ public:
     void adviseSequential();
     // The size the file has now, or -1; it may change before it is read.
     std::int64_t size() const;
+    // Takes the file for this process alone, without waiting: false when
+    // another holds it. Released when the file closes.
+    bool tryLock();
+    // Cuts the file to this many bytes.
+    bool truncate(std::uint64_t size);
     // Sets the permissions of a regular file; anything else (a device the
     // name leads to) is left as it is. False when a regular file refused.
     bool setPermissions(unsigned mode);

@@ -3,6 +3,7 @@
 #include "common/WordSplit.h"
 #include "platform/WholeFile.h"
 
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -55,6 +56,22 @@ std::string valueOf(std::string_view line)
         line.substr(start, comment == std::string_view::npos ? std::string_view::npos : comment - start)));
 }
 
+// A whole number within the bounds, else the fallback.
+int numberOf(const std::string &text, int low, int high, int fallback)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high ? value : fallback;
+}
+
+// Keys of later versions, written into a file only when they differ from their defaults.
+const std::map<std::string, std::string> &laterDefaults()
+{
+    static const std::map<std::string, std::string> defaults = {
+        {"master_hosts", ""}, {"master_key", ""}, {"parallel_downloads", "3"}, {"download_stall_seconds", "30"}};
+    return defaults;
+}
+
 } // namespace
 
 LinuxSettings LinuxSettings::load(const std::string &path)
@@ -62,7 +79,7 @@ LinuxSettings LinuxSettings::load(const std::string &path)
     LinuxSettings settings;
     for (const auto &line : linesOf(path)) {
         const std::string key = keyOf(line);
-        if (key == "runner" && !valueOf(line).empty())
+        if (key == "runner")
             settings.runner = valueOf(line);
         else if (key == "wine_prefix")
             settings.winePrefix = valueOf(line);
@@ -74,18 +91,25 @@ LinuxSettings LinuxSettings::load(const std::string &path)
             settings.masterHosts = valueOf(line);
         else if (key == "master_key")
             settings.masterKey = valueOf(line);
+        else if (key == "parallel_downloads")
+            settings.parallelDownloads = numberOf(valueOf(line), 1, 8, LinuxSettings{}.parallelDownloads);
+        else if (key == "download_stall_seconds")
+            settings.downloadStallSeconds = numberOf(valueOf(line), 5, 3600, LinuxSettings{}.downloadStallSeconds);
     }
     return settings;
 }
 
 bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
 {
-    std::map<std::string, std::string> values = {{"runner", settings.runner},
-                                                 {"wine_prefix", settings.winePrefix},
-                                                 {"code_page", settings.codePage},
-                                                 {"central_host", settings.centralHost},
-                                                 {"master_hosts", settings.masterHosts},
-                                                 {"master_key", settings.masterKey}};
+    std::map<std::string, std::string> values = {
+        {"runner", settings.runner},
+        {"wine_prefix", settings.winePrefix},
+        {"code_page", settings.codePage},
+        {"central_host", settings.centralHost},
+        {"master_hosts", settings.masterHosts},
+        {"master_key", settings.masterKey},
+        {"parallel_downloads", std::to_string(settings.parallelDownloads)},
+        {"download_stall_seconds", std::to_string(settings.downloadStallSeconds)}};
     const auto lines = linesOf(path);
     // The last line of a key is the one load() takes: that one is rewritten.
     std::map<std::string, std::size_t> last;
@@ -107,8 +131,8 @@ bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
         values.erase(known);
     }
     for (const auto &[key, value] : values) {
-        // Keys added later are not written into a file that never had them while they are empty.
-        if (value.empty() && key.rfind("master_", 0) == 0)
+        const auto later = laterDefaults().find(key);
+        if (later != laterDefaults().end() && later->second == value)
             continue;
         text += key + " = " + value + "\n";
     }

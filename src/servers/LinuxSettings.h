@@ -11,12 +11,14 @@ namespace garrison {
 struct LinuxSettings {
     static constexpr const char *kFileName = "garrison-linux.conf";
 
-    std::string runner = "wine";           // the command the game's executable is started with
+    std::string runner;                    // what starts the game; empty: Steam for its library, else wine
     std::string winePrefix;                // empty: WINEPREFIX, else ~/.wine
     std::string codePage = "Windows-1252"; // of texts from servers and game files
     std::string centralHost;               // HOST[:PORT] of the news and browser service; empty: none
     std::string masterHosts;               // "HOST[:PORT], ..." of GameSpy masters; empty: none
     std::string masterKey;                 // the game's key for a master's challenge; empty: not answered
+    int parallelDownloads = 3;             // package transfers at once, 1 to 8
+    int downloadStallSeconds = 30;         // nothing received for this long breaks a transfer, 5 to 3600
 
     bool operator==(const LinuxSettings &) const = default;
 

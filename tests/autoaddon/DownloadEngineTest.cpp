@@ -173,7 +173,8 @@ TEST_F(DownloadEngineTest, CancelDuringTheSecondDownload)
     std::string big = test::zipBytes({{"second.pbo", std::string(400000, 's')}}) + std::string(600000, 'x');
     http.route("/second.zip", {200, big, {}, std::string::npos, 20ms});
     database.offered().packages[1].zipSize = static_cast<std::uint32_t>(big.size());
-    DownloadEngine engine(database, language(), work.path());
+    // One transfer at a time: the third has not begun.
+    DownloadEngine engine(database, language(), work.path(), {30s, 1, {}});
     engine.start();
     ASSERT_TRUE(test::eventually([&] {
         const auto display = engine.display(currentFileTime());
@@ -198,7 +199,8 @@ TEST_F(DownloadEngineTest, RedirectFollowedAndAServerThatStops)
     offer("stuck", "/stuck.zip");
     http.route("/stuck.zip", {200, std::string(100000, 'z'), {}, 4096, {}});
     database.offered().packages[1].zipSize = 100000;
-    DownloadEngine engine(database, language(), work.path(), 1s);
+    // A stall is a break; without pauses to retry after, it ends the transfer.
+    DownloadEngine engine(database, language(), work.path(), {1s, 3, {}});
     const auto outcomes = run(engine);
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0], "moved installed");

@@ -1,7 +1,5 @@
 #include "autoaddon/HttpFetch.h"
 #include "peers/HttpPeer.h"
-#include "platform/FileSystem.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,54 +7,84 @@ using namespace garrison;
 
 namespace {
 
-// What a fetch into a file of the folder ends with, and whether the file is left.
-struct Fetched {
-    FetchResult result;
-    bool fileLeft = false;
-};
-
-Fetched fetchInto(const test::TempFolder &folder, const std::string &url, FileHandle::Mode mode)
-{
-    const std::string path = folder / "fetched.tmp";
-    if (mode == FileHandle::Mode::ReadExisting)
-        folder.write("fetched.tmp", "");
-    const std::atomic<bool> cancel{false};
-    const auto ignore = [](std::size_t) {
-    };
-    Fetched fetched;
-    fetched.result = fetchUrl(url, FileHandle(path, mode), path, cancel, ignore);
-    fetched.fileLeft = pathExists(path);
-    return fetched;
-}
-
-TEST(HttpFetch, FailuresSayWhyAndLeaveNoFile)
+// Failures say why, and whether trying again may help: a break of the line
+// or a busy server may pass, a refusal will not.
+TEST(HttpFetch, FailuresSayWhyAndWhetherToTryAgain)
 {
     peers::HttpPeer http;
-    test::TempFolder folder;
     const std::string body(20000, 'b');
     http.route("/whole.zip", {200, body, {}, std::string::npos, {}});
     http.route("/cut.zip", {200, body, {}, std::string::npos, {}, false, 8192});
     http.route("/loop.zip", {302, {}, http.url("/loop.zip"), std::string::npos, {}});
+    http.route("/busy.zip", {503, {}, {}, std::string::npos, {}});
     const struct {
         const char *path;
-        FileHandle::Mode mode;
+        bool sinkRefuses;
         const char *error;
+        bool retryable;
     } cases[] = {
-        // A file that takes no writes: the disk's failure, not the server's.
-        {"/whole.zip", FileHandle::Mode::ReadExisting, "cannot write "},
-        {"/cut.zip", FileHandle::Mode::CreateNew, "Transferred a partial file"},
-        {"/loop.zip", FileHandle::Mode::CreateNew, "Number of redirects hit maximum amount"},
-        {"/missing.zip", FileHandle::Mode::CreateNew, "the server answered 404"},
+        // A sink that takes no writes: the disk's failure, not the server's.
+        {"/whole.zip", true, "cannot write", false},
+        {"/cut.zip", false, "Transferred a partial file", true},
+        {"/loop.zip", false, "Number of redirects hit maximum amount", false},
+        {"/missing.zip", false, "the server answered 404", false},
+        {"/busy.zip", false, "the server answered 503", true},
     };
+    const std::atomic<bool> cancel{false};
     for (const auto &c : cases) {
-        const Fetched fetched = fetchInto(folder, http.url(c.path), c.mode);
-        EXPECT_FALSE(fetched.result.ok) << c.path;
-        EXPECT_EQ(fetched.result.error.rfind(c.error, 0), 0u) << c.path << ": " << fetched.result.error;
-        EXPECT_FALSE(fetched.fileLeft) << c.path;
+        const auto sink = [&](const char *, std::size_t, std::uint64_t) {
+            return !c.sinkRefuses;
+        };
+        const FetchResult result = fetchUrlTo(http.url(c.path), sink, "cannot write", cancel);
+        EXPECT_FALSE(result.ok) << c.path;
+        EXPECT_EQ(result.error.rfind(c.error, 0), 0u) << c.path << ": " << result.error;
+        EXPECT_EQ(result.retryable, c.retryable) << c.path;
     }
-    const Fetched whole = fetchInto(folder, http.url("/whole.zip"), FileHandle::Mode::CreateNew);
-    EXPECT_TRUE(whole.result.ok) << whole.result.error;
-    EXPECT_EQ(folder.read("fetched.tmp"), body);
+    std::string got;
+    const auto keep = [&](const char *data, std::size_t size, std::uint64_t) {
+        got.append(data, size);
+        return true;
+    };
+    const FetchResult whole = fetchUrlTo(http.url("/whole.zip"), keep, "cannot write", cancel);
+    EXPECT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(got, body);
+}
+
+// A part is asked for with the validator it must still have; the answer's
+// range is read as the server sends it.
+TEST(HttpFetch, APartIsAskedForWithItsValidator)
+{
+    peers::HttpPeer http;
+    std::string body(10000, 'x');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    http.route("/part.zip", {200, body, {}, std::string::npos, {}, false, std::string::npos, "\"v1\"", true});
+    const std::atomic<bool> cancel{false};
+    std::string got;
+    FetchResponse seen;
+    const auto keep = [&](const char *data, std::size_t size, std::uint64_t) {
+        got.append(data, size);
+        return true;
+    };
+    const auto begin = [&](const FetchResponse &response) {
+        seen = response;
+        return true;
+    };
+    ASSERT_TRUE(fetchUrlTo(http.url("/part.zip"), keep, "", cancel, {}, {4000, "\"v1\""}, begin).ok);
+    EXPECT_EQ(seen.status, 206);
+    EXPECT_EQ(seen.offset, 4000u);
+    EXPECT_EQ(seen.length, 10000u);
+    EXPECT_EQ(seen.validator, "\"v1\"");
+    EXPECT_EQ(got, body.substr(4000));
+    EXPECT_EQ(http.requestLog().back().range, "bytes=4000-");
+    EXPECT_EQ(http.requestLog().back().ifRange, "\"v1\"");
+
+    // Another validator: the whole file comes.
+    got.clear();
+    ASSERT_TRUE(fetchUrlTo(http.url("/part.zip"), keep, "", cancel, {}, {4000, "\"v0\""}, begin).ok);
+    EXPECT_EQ(seen.status, 200);
+    EXPECT_EQ(seen.offset, 0u);
+    EXPECT_EQ(got, body);
 }
 
 } // namespace

@@ -46,6 +46,36 @@ contains "a missing mod folder is named" "$(cat err.txt)" "@gone does not exist,
 "$cli" launch --dry-run --entry 7 2> err.txt
 status_is "no such entry" $? 2
 
+# The Steam edition starts through Steam: a stand-in on PATH records what it was given.
+steam_game="$HOME/.local/share/Steam/steamapps/common/ARMA Cold War Assault"
+mkdir -p "$steam_game" "$work/bin" "$work/nothing"
+echo exe > "$steam_game/ColdWarAssault.exe"
+printf '%s\n' '#!/bin/sh' \
+  '{ pwd; for a in "$@"; do echo "[$a]"; done; } > "$STEAM_RECORD.tmp" && mv "$STEAM_RECORD.tmp" "$STEAM_RECORD"' \
+  > "$work/bin/steam"
+chmod +x "$work/bin/steam"
+out=$("$cli" launch --entry 1 --keep-my-mods --game-folder "$steam_game" --dry-run)
+status_is "Steam dry run" $? 0
+contains "why Steam" "$out" "runner          the game folder is in the Steam library $HOME/.local/share/Steam/"
+contains "Steam's client first" "$out" "argv[0]         steam"
+contains "the app, not the executable" "$out" "argv[2]         65790"
+contains "the game's switches after it" "$out" "argv[6]         -password=pw"
+same "no prefix of ours" "$(grep -c WINEPREFIX <<< "$out")" "0"
+export STEAM_RECORD="$work/steam-args.txt"
+PATH="$work/bin:$PATH" "$cli" launch --entry 1 --keep-my-mods --game-folder "$steam_game" > steam.log 2>&1
+status_is "started through Steam" $? 0
+holds "the stand-in ran" bash -c "for i in \$(seq 200); do [ -e '$STEAM_RECORD' ] && exit 0; sleep 0.05; done; exit 1"
+same "what Steam was given" "$(tr '\n' ' ' < "$STEAM_RECORD" 2> /dev/null)" \
+  "$steam_game [-applaunch] [65790] [-nosplash] [-connect=$address] [-port=2302] [-password=pw] [-mod=@b] "
+PATH="$work/nothing" "$cli" launch --entry 1 --keep-my-mods --game-folder "$steam_game" > nosteam.log 2>&1
+status_is "no Steam here" $? 1
+contains "no Steam named" "$(cat nosteam.log)" \
+  "the runner \"steam\" was not found in PATH (the game folder is in the Steam library $HOME/.local/share/Steam/; \"runner\" in garrison-linux.conf chooses another)"
+echo "runner = wine" > garrison-linux.conf
+out=$("$cli" launch --entry 1 --keep-my-mods --game-folder "$steam_game" --dry-run)
+contains "a runner of the settings wins" "$out" "argv[1]         $steam_game/ColdWarAssault.exe"
+rm garrison-linux.conf
+
 # A real start: the stand-in records what it saw.
 if command -v wine > /dev/null && command -v x86_64-w64-mingw32-gcc > /dev/null; then
   "$cli" servers --always-no-map on > /dev/null

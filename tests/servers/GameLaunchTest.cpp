@@ -225,7 +225,104 @@ TEST(GameStarter, RunsTheRunnerInTheGameFolder)
     const auto loaded = GameRunner::load(folder / "garrison-linux.conf");
     EXPECT_EQ(loaded.runner, (std::vector<std::string>{"proton", "run"}));
     EXPECT_EQ(loaded.winePrefix, "/p x");
-    EXPECT_EQ(GameRunner::load(folder / "missing").runner, std::vector<std::string>{"wine"});
+    EXPECT_TRUE(GameRunner::load(folder / "missing").runner.empty());
+}
+
+// The Steam edition runs through Steam unless the settings name a runner;
+// what Steam cannot start runs through wine in the prefix Steam made.
+TEST(GameStarter, TheSteamEditionStartsThroughSteam)
+{
+    test::TempFolder folder;
+    const std::string library = folder / "home/.local/share/Steam/";
+    const std::string steamGame = library + "steamapps/common/ARMA Cold War Assault/";
+    const std::string flatpakGame =
+        folder / "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/ARMA Cold War Assault/";
+    const std::string retail = folder / "Games/OFP/";
+    std::filesystem::create_directories(library + "steamapps/compatdata/65790/pfx");
+    const std::string parameters = "-nosplash -connect=10.0.0.5 -port=2302 \"-password=a b\"";
+    const std::vector<std::string> game = {"-nosplash", "-connect=10.0.0.5", "-port=2302", "-password=a b"};
+    const auto with = [&](std::vector<std::string> words, const std::vector<std::string> &tail) {
+        words.insert(words.end(), tail.begin(), tail.end());
+        return words;
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::string> runner;
+        std::string prefix;
+        std::string folder;
+        std::string executable;
+        std::vector<std::string> argv;
+        std::string winePrefix; // empty: none set
+        bool throughSteam;
+    };
+    const Case cases[] = {
+        {"Steam's library",
+         {},
+         "",
+         steamGame,
+         "ColdWarAssault.exe",
+         with({"steam", "-applaunch", "65790"}, game),
+         "",
+         true},
+        {"any letter case",
+         {},
+         "",
+         steamGame,
+         "COLDWARASSAULT.EXE",
+         with({"steam", "-applaunch", "65790"}, game),
+         "",
+         true},
+        {"Flathub's Steam",
+         {},
+         "",
+         flatpakGame,
+         "ColdWarAssault.exe",
+         with({"flatpak", "run", "com.valvesoftware.Steam", "-applaunch", "65790"}, game),
+         "",
+         true},
+        {"a runner of the settings wins",
+         {"wine"},
+         "/mine",
+         steamGame,
+         "ColdWarAssault.exe",
+         with({"wine", steamGame + "ColdWarAssault.exe"}, game),
+         "/mine",
+         false},
+        {"a beta Steam cannot start",
+         {},
+         "",
+         steamGame,
+         "FLASHPOINTBETA.EXE",
+         with({"wine", steamGame + "FLASHPOINTBETA.EXE"}, game),
+         library + "steamapps/compatdata/65790/pfx",
+         false},
+        {"elsewhere wine",
+         {},
+         "/p",
+         retail,
+         "ColdWarAssault.exe",
+         with({"wine", retail + "ColdWarAssault.exe"}, game),
+         "/p",
+         false},
+        {"steam named for another folder",
+         {"/usr/games/steam"},
+         "/p",
+         retail,
+         "ColdWarAssault.exe",
+         with({"/usr/games/steam", "-applaunch", "65790"}, game),
+         "",
+         true},
+    };
+    for (const auto &c : cases) {
+        const GameStart start = planGameStart(GameRunner{c.runner, c.prefix}, c.folder, c.executable, parameters);
+        EXPECT_EQ(start.argv, c.argv) << c.what;
+        EXPECT_EQ(start.workingFolder, c.folder) << c.what;
+        EXPECT_EQ(start.throughSteam, c.throughSteam) << c.what;
+        const std::vector<std::pair<std::string, std::string>> variables =
+            c.winePrefix.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                                 : std::vector<std::pair<std::string, std::string>>{{"WINEPREFIX", c.winePrefix}};
+        EXPECT_EQ(start.variables, variables) << c.what;
+    }
 }
 
 } // namespace

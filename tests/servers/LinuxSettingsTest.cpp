@@ -16,7 +16,7 @@ TEST(LinuxSettings, DefaultsWithoutAFileOrAValue)
                              "central_host = news.example:48200\nmaster_hosts = m1.example, m2.example:28910\n"
                              "master_key = abcdef\n");
     const LinuxSettings settings = LinuxSettings::load(temp / "empty.conf");
-    EXPECT_EQ(settings.runner, "wine") << "an empty runner would start the .exe itself";
+    EXPECT_EQ(settings.runner, "") << "empty: chosen by the game folder";
     EXPECT_EQ(settings.winePrefix, "/home/p/.wine-ofp");
     EXPECT_EQ(settings.codePage, "Windows-1252");
     EXPECT_EQ(settings.centralHost, "news.example:48200");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <strings.h>
 
 namespace garrison::peers {
 
@@ -62,8 +63,37 @@ std::string HttpPeer::url(const std::string &path) const
 std::vector<std::string> HttpPeer::requests() const
 {
     std::lock_guard guard(m_lock);
+    std::vector<std::string> paths;
+    for (const auto &request : m_requests)
+        paths.push_back(request.path);
+    return paths;
+}
+
+std::vector<HttpPeer::Request> HttpPeer::requestLog() const
+{
+    std::lock_guard guard(m_lock);
     return m_requests;
 }
+
+namespace {
+
+// The value of a header of the request, empty without it.
+std::string headerOf(const std::string &request, const std::string &name)
+{
+    std::size_t at = request.find("\r\n");
+    while (at != std::string::npos && at + 2 < request.size()) {
+        const std::size_t end = request.find("\r\n", at + 2);
+        const std::string line = request.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+        const auto colon = line.find(':');
+        if (colon != std::string::npos && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0 &&
+            colon == name.size())
+            return line.substr(line.find_first_not_of(' ', colon + 1));
+        at = end;
+    }
+    return {};
+}
+
+} // namespace
 
 void HttpPeer::serve(int client)
 {
@@ -77,23 +107,53 @@ void HttpPeer::serve(int client)
     }
     const auto start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
+    const Request asked{path, headerOf(request, "Range"), headerOf(request, "If-Range")};
     Route route;
     bool known = false;
+    bool faulty = true;
     {
         std::lock_guard guard(m_lock);
-        m_requests.push_back(path);
+        m_requests.push_back(asked);
         const auto found = m_routes.find(path);
         known = found != m_routes.end();
-        if (known)
+        if (known) {
             route = found->second;
+            faulty = found->second.faults != 0;
+            if (found->second.faults > 0)
+                --found->second.faults;
+        }
     }
     if (!known)
         route.status = 404;
+    if (!faulty) {
+        route.stallAfter = std::string::npos;
+        route.closeAfter = std::string::npos;
+    }
+    // A part from "bytes=N-" while the ETag is still the one asked about.
+    std::string contentRange;
+    if (route.ranges && route.status == 200 && asked.range.starts_with("bytes=") && asked.range.ends_with("-") &&
+        (asked.ifRange.empty() || asked.ifRange == route.etag)) {
+        const std::size_t from = std::stoul(asked.range.substr(6));
+        const std::size_t size = route.body.size();
+        if (from >= size) {
+            route.status = 416;
+            contentRange = "bytes */" + std::to_string(size);
+        } else {
+            route.status = 206;
+            contentRange =
+                "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size);
+            route.body = route.body.substr(from);
+        }
+    }
     std::string head = "HTTP/1.0 " + std::to_string(route.status) + (route.status < 400 ? " OK" : " Error") + "\r\n";
     if (!route.location.empty())
         head += "Location: " + route.location + "\r\n";
+    if (!route.etag.empty())
+        head += "ETag: " + route.etag + "\r\n";
+    if (!contentRange.empty())
+        head += "Content-Range: " + contentRange + "\r\n";
     if (!route.endless)
-        head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+        head += "Content-Length: " + std::to_string(route.status == 416 ? 0 : route.body.size()) + "\r\n";
     head += "\r\n";
     const auto sendAll = [&](const char *data, std::size_t size) {
         return send(client, data, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);

@@ -24,6 +24,15 @@ public:
         std::chrono::milliseconds blockDelay{0};    // between 4096-byte blocks
         bool endless = false;                       // the body again and again, no length announced
         std::size_t closeAfter = std::string::npos; // bytes sent before hanging up, the whole length announced
+        std::string etag{};                         // sent as ETag when set
+        bool ranges = false;                        // answers Range (and If-Range on the ETag) with a part
+        int faults = -1;                            // answers that stall or hang up; -1: every one
+    };
+    // What a request asked for beyond its path.
+    struct Request {
+        std::string path;
+        std::string range;   // the Range header, empty without one
+        std::string ifRange; // the If-Range header
     };
 
     // port 0: any free port.
@@ -34,6 +43,7 @@ public:
     std::string url(const std::string &path) const;
     std::uint16_t port() const { return m_port; }
     std::vector<std::string> requests() const;
+    std::vector<Request> requestLog() const;
     // Connections accepted, whether or not they made a request.
     int connections() const { return m_connections; }
 
@@ -47,7 +57,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_lock;
     std::map<std::string, Route> m_routes;
-    std::vector<std::string> m_requests;
+    std::vector<Request> m_requests;
     std::vector<std::thread> m_clients;
 };
 

@@ -1,0 +1,13 @@
+#include "app/LinuxDownloadSettings.h"
+
+namespace garrison {
+
+DownloadSettings downloadSettingsFrom(const LinuxSettings &settings)
+{
+    DownloadSettings download;
+    download.parallel = static_cast<unsigned>(settings.parallelDownloads);
+    download.stallLimit = std::chrono::seconds(settings.downloadStallSeconds);
+    return download;
+}
+
+} // namespace garrison
