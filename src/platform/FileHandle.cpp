@@ -79,7 +79,9 @@ bool FileHandle::tryLock()
 
 bool FileHandle::truncate(std::uint64_t size)
 {
-    return m_fd >= 0 && ftruncate(m_fd, static_cast<off_t>(size)) == 0;
+    // Writes go on from the new end, whether or not the file appends.
+    return m_fd >= 0 && ftruncate(m_fd, static_cast<off_t>(size)) == 0 &&
+           lseek(m_fd, static_cast<off_t>(size), SEEK_SET) >= 0;
 }
 
 bool FileHandle::setPermissions(unsigned mode)

@@ -41,7 +41,7 @@ public:
     // Takes the file for this process alone, without waiting: false when
     // another holds it. Released when the file closes.
     bool tryLock();
-    // Cuts the file to this many bytes.
+    // Cuts the file to this many bytes; the next write goes at its end.
     bool truncate(std::uint64_t size);
     // Sets the permissions of a regular file; anything else (a device the
     // name leads to) is left as it is. False when a regular file refused.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 using namespace garrison;
@@ -293,6 +294,218 @@ TEST_F(DownloadEngineTest, TemporaryFilesAreOurOwn)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"NOTES", "NOTES.tmp", "pack.tmp"}));
+}
+
+// Bytes that do not compress, so that a zip of them is as large as they are.
+std::string noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto &byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}
+
+class ResumingDownloadTest : public DownloadEngineTest {
+protected:
+    // A package of one add-on of stored noise, served at "/NAME.zip" as the route says; the add-on's bytes.
+    std::string offerLarge(const std::string &name, unsigned seed, peers::HttpPeer::Route route)
+    {
+        const std::string content = noise(100000, seed);
+        route.body = test::zipBytes({{name + ".pbo", content, false}});
+        zipSize = route.body.size();
+        // Where 40% of it ends on the peer's 4096-byte blocks.
+        cut = zipSize * 4 / 10 / 4096 * 4096;
+        if (route.closeAfter == 1)
+            route.closeAfter = cut;
+        if (route.stallAfter == 1)
+            route.stallAfter = cut;
+        http.route("/" + name + ".zip", route);
+        OfferedPackage package;
+        package.name = name;
+        package.url = http.url("/" + name + ".zip");
+        package.zipSize = static_cast<std::uint32_t>(zipSize);
+        package.flagged = true;
+        database.offered().packages = {std::move(package)};
+        return content;
+    }
+    std::vector<peers::HttpPeer::Request> requestsFor(const std::string &name) const
+    {
+        std::vector<peers::HttpPeer::Request> found;
+        for (const auto &request : http.requestLog()) {
+            if (request.path == "/" + name + ".zip")
+                found.push_back(request);
+        }
+        return found;
+    }
+    std::vector<std::string> noticesOf(DownloadEngine &engine)
+    {
+        std::vector<std::string> texts;
+        for (const auto &notice : engine.takeNotices())
+            texts.push_back((notice.kind == DownloadEngine::Notice::Kind::Resume ? "resume " : "retry ") +
+                            notice.package + ": " + notice.text);
+        return texts;
+    }
+    std::vector<std::string> leftInWork() const
+    {
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(work.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    }
+
+    std::size_t zipSize = 0;
+    std::size_t cut = 0;
+    const DownloadSettings quick{1s, 3, {10ms, 20ms}};
+};
+
+// A transfer that breaks at 40% goes on from there when the server can say
+// the file is the same; a server that cannot sends it whole again.
+TEST_F(ResumingDownloadTest, ABreakIsResumedFromWhereItStopped)
+{
+    const std::size_t at = 1; // offerLarge puts the 40% mark here
+    const std::string v1 = "\"v1\"";
+    const struct {
+        const char *name;
+        peers::HttpPeer::Route route;
+        bool fromCut; // whether the second request asks from the 40% mark
+    } cases[] = {
+        {"closed", {200, {}, {}, std::string::npos, {}, false, at, v1, true, 1}, true},
+        {"stalled", {200, {}, {}, at, {}, false, std::string::npos, v1, true, 1}, true},
+        {"ignoresranges", {200, {}, {}, std::string::npos, {}, false, at, v1, false, 1}, true},
+        // Without a validator nothing says the rest belongs to the same file.
+        {"novalidator", {200, {}, {}, std::string::npos, {}, false, at, "", true, 1}, false},
+    };
+    for (const auto &c : cases) {
+        const std::string content = offerLarge(c.name, 7, c.route);
+        DownloadEngine engine(database, language(), work.path(), quick);
+        EXPECT_EQ(run(engine), std::vector<std::string>{std::string(c.name) + " installed"}) << c.name;
+        EXPECT_TRUE(game.read(std::string("addons/") + c.name + ".pbo") == content) << c.name;
+        const auto requests = requestsFor(c.name);
+        ASSERT_EQ(requests.size(), 2u) << c.name;
+        EXPECT_EQ(requests[0].range, "") << c.name;
+        const std::string from = c.fromCut ? std::to_string(cut) : "0";
+        EXPECT_EQ(requests[1].range, c.fromCut ? "bytes=" + from + "-" : "") << c.name;
+        EXPECT_EQ(requests[1].ifRange, c.fromCut ? v1 : "") << c.name;
+        const auto notices = noticesOf(engine);
+        ASSERT_EQ(notices.size(), 1u) << c.name;
+        EXPECT_TRUE(notices[0].starts_with(std::string("retry ") + c.name + ": ")) << notices[0];
+        EXPECT_TRUE(notices[0].ends_with("; try 1 of 2 again in 0 s from " + from + " bytes")) << notices[0];
+        EXPECT_TRUE(leftInWork().empty()) << c.name;
+    }
+}
+
+// A part kept from a break is resumed by the next run only while the server
+// still has the same file; another validator or another size starts over.
+TEST_F(ResumingDownloadTest, AChangedFileStartsOver)
+{
+    const DownloadSettings noRetries{1s, 3, {}};
+    offerLarge("changed", 1, {200, {}, {}, std::string::npos, {}, false, 1, "\"v1\"", true});
+    {
+        DownloadEngine engine(database, language(), work.path(), noRetries);
+        const auto outcomes = run(engine);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_TRUE(outcomes[0].starts_with("changed: Transferred a partial file")) << outcomes[0];
+    }
+    EXPECT_EQ(leftInWork(), (std::vector<std::string>{"changed.tmp", "changed.tmp.resume"}));
+    EXPECT_EQ(std::filesystem::file_size(work / "changed.tmp"), cut);
+    EXPECT_EQ(work.read("changed.tmp.resume"), "garrison partial download 1\nannounced " + std::to_string(zipSize) +
+                                                   "\nlength " + std::to_string(zipSize) + "\nvalidator \"v1\"\nurl " +
+                                                   http.url("/changed.zip") + "\n");
+
+    // The server now has another file of the same size.
+    const std::string second =
+        offerLarge("changed", 2, {200, {}, {}, std::string::npos, {}, false, std::string::npos, "\"v2\"", true});
+    {
+        DownloadEngine engine(database, language(), work.path(), noRetries);
+        EXPECT_EQ(run(engine), std::vector<std::string>{"changed installed"});
+    }
+    EXPECT_TRUE(game.read("addons/changed.pbo") == second);
+    EXPECT_EQ(requestsFor("changed").back().range, "bytes=" + std::to_string(cut) + "-");
+    EXPECT_EQ(requestsFor("changed").back().ifRange, "\"v1\"");
+    EXPECT_TRUE(leftInWork().empty());
+
+    // A part kept for a package the list now announces at another size is no part of it.
+    offerLarge("resized", 3, {200, {}, {}, std::string::npos, {}, false, 1, "\"v3\"", true});
+    {
+        DownloadEngine engine(database, language(), work.path(), noRetries);
+        run(engine);
+    }
+    ASSERT_EQ(std::filesystem::file_size(work / "resized.tmp"), cut);
+    const std::string resized =
+        offerLarge("resized", 3, {200, {}, {}, std::string::npos, {}, false, std::string::npos, "\"v3\"", true});
+    database.offered().packages[0].zipSize += 1;
+    {
+        DownloadEngine engine(database, language(), work.path(), noRetries);
+        EXPECT_EQ(run(engine), std::vector<std::string>{"resized installed"});
+    }
+    EXPECT_EQ(requestsFor("resized").back().range, "");
+    EXPECT_TRUE(game.read("addons/resized.pbo") == resized);
+}
+
+TEST_F(ResumingDownloadTest, ACancelledDownloadIsResumedByTheNextRun)
+{
+    offerLarge("slow", 4, {200, {}, {}, std::string::npos, 20ms, false, std::string::npos, "\"s\"", true});
+    std::uint64_t held = 0;
+    {
+        DownloadEngine engine(database, language(), work.path(), quick);
+        engine.start();
+        ASSERT_TRUE(test::eventually([&] { return engine.bars().file.position >= 12; }));
+        engine.cancel();
+        engine.wait();
+        ASSERT_EQ(engine.outcomes().size(), 1u);
+        EXPECT_EQ(engine.outcomes()[0].problem, "cancelled");
+        EXPECT_TRUE(database.offered().packages[0].flagged);
+        held = std::filesystem::file_size(work / "slow.tmp");
+    }
+    EXPECT_GE(held, 12u * 1024);
+    EXPECT_LT(held, zipSize);
+    EXPECT_TRUE(pathExists(work / "slow.tmp.resume"));
+
+    const std::string content =
+        offerLarge("slow", 4, {200, {}, {}, std::string::npos, {}, false, std::string::npos, "\"s\"", true});
+    DownloadEngine engine(database, language(), work.path(), quick);
+    EXPECT_EQ(run(engine), std::vector<std::string>{"slow installed"});
+    EXPECT_EQ(noticesOf(engine), std::vector<std::string>{"resume slow: going on from " + std::to_string(held) +
+                                                          " of " + std::to_string(zipSize) + " bytes"});
+    EXPECT_EQ(requestsFor("slow").back().range, "bytes=" + std::to_string(held) + "-");
+    EXPECT_TRUE(game.read("addons/slow.pbo") == content);
+    EXPECT_TRUE(leftInWork().empty());
+}
+
+// Three transfers run at once; the installs still go one by one in list order.
+TEST_F(ResumingDownloadTest, ThreeTransfersAtOnce)
+{
+    std::vector<OfferedPackage> packages;
+    std::vector<std::string> contents;
+    for (unsigned i = 0; i < 5; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        contents.push_back(
+            offerLarge(name, 10 + i, {200, {}, {}, std::string::npos, 15ms, false, std::string::npos, "", false}));
+        packages.push_back(database.offered().packages[0]);
+    }
+    database.offered().packages = packages;
+    DownloadEngine engine(database, language(), work.path());
+    engine.start();
+    DownloadDisplay three;
+    EXPECT_TRUE(test::eventually([&] {
+        three = engine.bars();
+        return std::count(three.downloading.begin(), three.downloading.end(), ',') == 2;
+    }));
+    EXPECT_EQ(three.file.range, 3 * zipSize / 1024) << "the file bar holds the transfers in progress";
+    engine.wait();
+    std::vector<std::string> outcomes;
+    for (const auto &outcome : engine.outcomes())
+        outcomes.push_back(outcome.package + (outcome.installed ? " installed" : ": " + outcome.problem));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"p0 installed", "p1 installed", "p2 installed", "p3 installed",
+                                                  "p4 installed"}));
+    for (unsigned i = 0; i < 5; ++i)
+        EXPECT_TRUE(game.read("addons/p" + std::to_string(i) + ".pbo") == contents[i]) << i;
+    EXPECT_EQ(http.mostAtOnce(), 3);
+    const auto display = engine.bars();
+    EXPECT_EQ(display.total.position, display.total.range);
+    EXPECT_EQ(display.percent, "100%");
 }
 
 } // namespace

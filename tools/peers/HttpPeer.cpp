@@ -97,6 +97,10 @@ std::string headerOf(const std::string &request, const std::string &name)
 
 void HttpPeer::serve(int client)
 {
+    const int serving = ++m_serving;
+    int most = m_mostAtOnce;
+    while (serving > most && !m_mostAtOnce.compare_exchange_weak(most, serving)) {
+    }
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos) {
@@ -171,11 +175,23 @@ void HttpPeer::serve(int client)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 break;
             }
-            if (!sendAll(route.body.data() + at, std::min<std::size_t>(4096, route.body.size() - at)))
-                break;
-            std::this_thread::sleep_for(route.blockDelay);
+            if (at > 0)
+                std::this_thread::sleep_for(route.blockDelay);
+            const std::size_t size = std::min<std::size_t>(4096, route.body.size() - at);
+            // Served once the last block leaves: the client may ask again at once.
+            const bool last = at + size == route.body.size();
+            if (last)
+                --m_serving;
+            const bool sent = sendAll(route.body.data() + at, size);
+            if (last || !sent) {
+                if (!last)
+                    --m_serving;
+                close(client);
+                return;
+            }
         }
     }
+    --m_serving;
     close(client);
 }
 

@@ -46,6 +46,8 @@ public:
     std::vector<Request> requestLog() const;
     // Connections accepted, whether or not they made a request.
     int connections() const { return m_connections; }
+    // The most requests served at one time.
+    int mostAtOnce() const { return m_mostAtOnce; }
 
 private:
     void serve(int client);
@@ -54,6 +56,8 @@ private:
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_serving{0};
+    std::atomic<int> m_mostAtOnce{0};
     std::thread m_thread;
     mutable std::mutex m_lock;
     std::map<std::string, Route> m_routes;
