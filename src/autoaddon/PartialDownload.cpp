@@ -178,8 +178,11 @@ PartialDownload::Answer PartialDownload::begin(const FetchResponse &response, co
         m_refusal = "cannot empty " + m_path;
         return Answer::Failed;
     }
-    m_record.length = response.length;
-    m_record.validator = clean(response.validator) ? response.validator : std::string();
+    // A part that does not repeat what the file is stays with what it had.
+    if (response.status != 206 || response.length)
+        m_record.length = response.length;
+    if (response.status != 206 || !response.validator.empty())
+        m_record.validator = clean(response.validator) ? response.validator : std::string();
     // The record is on disk before the first byte: a run that dies leaves a part the next one can use.
     if (clean(m_record.url) && !m_record.validator.empty()) {
         const std::string text = m_record.text();
