@@ -60,4 +60,52 @@ shown=$("$cli" offered "$address" --password pw --json | python3 -c 'import json
 for p in json.load(sys.stdin)["packages"]: print("now        %s: %s" % (p["name"], p["status_text"]))')
 same "the statuses the download left" "$(grep '^now' <<< "$out")" "$shown"
 
+# Over a line that breaks: a transfer cut at 40960 bytes goes on from there, a
+# line says so, and a run that is killed midway leaves a part the next run takes up.
+address2="127.$(( $$ % 250 + 1 )).$(( ($$ / 250) % 250 + 1 )).14"
+mkdir -p src/big web
+head -c 300000 /dev/urandom > src/big/big.pbo
+(cd src/big && zip -q -0 "$work/web/big.zip" big.pbo)
+big_size=$(stat -c %s web/big.zip)
+"$tools/garrison-webpeer" --root web --port 0 --cut-once 40960 --block-delay 40 --seconds 60 > web.log &
+web_pid=$!
+wait_listening web.log
+web_port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\) .*/\1/p' web.log)
+cat > offered2.json <<JSON
+{"server": ["Broken line"],
+ "packages": [
+  {"name": "Big", "url": "http://127.0.0.1:$web_port/big.zip", "zip_size": $big_size, "priority": 7,
+   "files": [{"path": "addons\\\\big.pbo", "from": "src/big/big.pbo"}]}]}
+JSON
+"$tools/garrison-gameserver" --bind "$address2" --port 2302 --seconds 60 > game2.log &
+game2_pid=$!
+"$tools/garrison-autoaddon" --bind "$address2" --port 2322 --password pw --offered offered2.json --seconds 60 \
+  > addon2.log &
+addon2_pid=$!
+trap 'kill $game_pid $addon_pid $web_pid $game2_pid $addon2_pid 2>/dev/null; rm -rf "$work"' EXIT
+wait_listening game2.log
+wait_listening addon2.log
+
+# Killed once a part has arrived: the part and its record stay.
+"$cli" download "$address2" --password pw > killed.log 2>&1 &
+download_pid=$!
+holds "a part arrives" bash -c "for i in \$(seq 400); do [ \$(stat -c %s big.tmp 2>/dev/null || echo 0) -gt 60000 ] && exit 0; sleep 0.05; done; exit 1"
+kill -KILL $download_pid
+wait $download_pid 2> /dev/null
+held=$(stat -c %s big.tmp)
+holds "its record kept" test -s big.tmp.resume
+contains "the break retried" "$(cat killed.log)" \
+  "retry      Big: Transferred a partial file; try 1 of 5 again in 1 s from 40960 bytes"
+
+out=$("$cli" download "$address2" --password pw 2> err.txt)
+status_is "the next run ends the download" $? 0
+contains "it says it goes on" "$out" "resume     Big: going on from $held of $big_size bytes"
+contains "installed" "$out" "installed  Big"
+holds "the bytes are right" cmp src/big/big.pbo game/AddOns/big.pbo
+holds "no part left" test ! -e big.tmp -a ! -e big.tmp.resume
+kill -TERM $web_pid
+wait $web_pid
+contains "the server saw the rest asked for" "$(cat web.log)" "GET /big.zip Range: bytes=40960- If-Range: \""
+contains "and the run after the kill" "$(cat web.log)" "GET /big.zip Range: bytes=$held- If-Range: \""
+
 finish
