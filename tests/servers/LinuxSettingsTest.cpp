@@ -59,4 +59,36 @@ TEST(LinuxSettings, ALaterLineOfAKeyCountsAndCommentsAreNoValues)
                                                 "wine_prefix = /p#1\ncode_page = Windows-1252\n");
 }
 
+// The download keys: out of their bounds or not a number is the default;
+// a file gets them only when they differ from it.
+TEST(LinuxSettings, DownloadKeysAreBoundedAndWrittenOnlyWhenChanged)
+{
+    test::TempFolder temp;
+    const struct {
+        const char *text;
+        int parallel;
+        int stall;
+    } cases[] = {
+        {"parallel_downloads = 5\ndownload_stall_seconds = 90\n", 5, 90},
+        {"parallel_downloads = 0\ndownload_stall_seconds = 4\n", 3, 30},
+        {"parallel_downloads = 9\ndownload_stall_seconds = 3601\n", 3, 30},
+        {"parallel_downloads = two\ndownload_stall_seconds = 30s\n", 3, 30},
+        {"parallel_downloads = 1 # one line\ndownload_stall_seconds = 3600\n", 1, 3600},
+    };
+    for (const auto &c : cases) {
+        temp.write("garrison-linux.conf", c.text);
+        const LinuxSettings settings = LinuxSettings::load(temp / "garrison-linux.conf");
+        EXPECT_EQ(settings.parallelDownloads, c.parallel) << c.text;
+        EXPECT_EQ(settings.downloadStallSeconds, c.stall) << c.text;
+    }
+    temp.write("garrison-linux.conf", "runner = wine\n");
+    LinuxSettings settings = LinuxSettings::load(temp / "garrison-linux.conf");
+    ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
+    EXPECT_EQ(temp.read("garrison-linux.conf").find("download"), std::string::npos);
+    settings.parallelDownloads = 2;
+    ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
+    EXPECT_EQ(LinuxSettings::load(temp / "garrison-linux.conf"), settings);
+    EXPECT_NE(temp.read("garrison-linux.conf").find("parallel_downloads = 2\n"), std::string::npos);
+}
+
 } // namespace
