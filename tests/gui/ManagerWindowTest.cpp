@@ -16,12 +16,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolTip>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
 
 #include <zlib.h>
 
@@ -50,20 +54,24 @@ protected:
         bool served = true;
         std::chrono::milliseconds blockDelay{0};
         std::size_t addonSize = 0; // 0: a short text
+        std::string etag{};        // with one, parts are served
     };
     // Packages of one add-on each, the zips served at /NAME.zip unless missing.
     void offer(const std::vector<Offer> &packages)
     {
         OfferedContent content;
         content.serverTexts = {"Club", "Coop", "admin@example.org", ""};
-        for (const auto &[name, served, blockDelay, addonSize] : packages) {
+        for (const auto &[name, served, blockDelay, addonSize, etag] : packages) {
             const std::string addon = addonSize ? std::string(addonSize, 's') : "add-on " + name;
             const std::string zip = test::zipBytes({{name + ".pbo", addon, false}});
             if (served) {
                 peers::HttpPeer::Route route;
                 route.body = zip;
                 route.blockDelay = blockDelay;
+                route.etag = etag;
+                route.ranges = !etag.empty();
                 http.route("/" + name + ".zip", route);
+                routes[name] = route;
             }
             content.packages.push_back(
                 {http.url("/" + name + ".zip"),
@@ -110,6 +118,7 @@ protected:
 
     test::TempFolder work;
     peers::HttpPeer http;
+    std::map<std::string, peers::HttpPeer::Route> routes;
     std::unique_ptr<ManagerWindow> window;
 };
 
@@ -156,6 +165,40 @@ TEST_F(ManagerWindowTest, CancelDuringADownloadLeavesNoPartialFile)
     EXPECT_FALSE(pathExists(game / "AddOns/slow.pbo"));
     EXPECT_FALSE(pathExists(work / "slow.tmp"));
     EXPECT_EQ(column(2), QStringList{"No file installed"});
+}
+
+// What a cancel leaves, the next Download takes up, and the window says so.
+TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
+{
+    offer({{"slow", true, std::chrono::milliseconds(200), 1 << 18, "\"s1\""}});
+    open(ManagerView::Server);
+    test::whenModalOpens<QDialog>([&](QDialog &dialog) {
+        auto *bar = dialog.findChild<QProgressBar *>("fileBar");
+        ASSERT_TRUE(test::waitFor([&] { return bar->value() >= 8; }));
+        QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+    });
+    test::whenModalOpens<QMessageBox>([&](QMessageBox &box) { box.accept(); });
+    click(1057);
+    ASSERT_TRUE(pathExists(work / "slow.tmp"));
+    const auto held = std::filesystem::file_size(work / "slow.tmp");
+    EXPECT_GE(held, 8u * 1024);
+    EXPECT_TRUE(pathExists(work / "slow.tmp.resume"));
+
+    routes["slow"].blockDelay = std::chrono::milliseconds(20);
+    http.route("/slow.zip", routes["slow"]);
+    QString notice;
+    test::whenModalOpens<QDialog>([&](QDialog &dialog) {
+        auto *label = dialog.findChild<QLabel *>("noticeText");
+        ASSERT_TRUE(test::waitFor([&] { return !label->text().isEmpty(); }));
+        notice = label->text();
+    });
+    click(1057);
+    EXPECT_EQ(notice.toStdString(), "slow: going on from " + std::to_string(held) + " of " +
+                                        std::to_string(routes["slow"].body.size()) + " bytes");
+    EXPECT_EQ(game.read("AddOns/slow.pbo"), std::string(1 << 18, 's'));
+    EXPECT_EQ(column(2), QStringList{"Files installed"});
+    EXPECT_FALSE(pathExists(work / "slow.tmp"));
+    EXPECT_EQ(http.requestLog().back().range, "bytes=" + std::to_string(held) + "-");
 }
 
 TEST_F(ManagerWindowTest, ButtonToolTipsFollowTheView)
