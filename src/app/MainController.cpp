@@ -94,9 +94,8 @@ bool MainController::initialise()
     const auto count = static_cast<std::int32_t>(m_settings.servers.size());
     m_selected = m_settings.selectedIndex >= 0 && m_settings.selectedIndex < count ? m_settings.selectedIndex : -1;
     showServerRows();
-    // Without a scan whose end would do it, the selection is handled now.
-    if (!m_database.scanRunning())
-        select(m_selected);
+    // The status does not wait for the database: only the Auto-Addon list does.
+    select(m_selected);
     m_news.start(parseCentralHost(m_linux.centralHost));
     return network;
 }
@@ -186,6 +185,13 @@ void MainController::tick(std::uint32_t now)
         m_cycle.setDownloadsWanted(*wanted);
 }
 
+bool MainController::showFirstAnswer(std::uint32_t now)
+{
+    if (m_lookup && m_lookup->ended())
+        lookupEnded();
+    return m_cycle.showFirstAnswer(now);
+}
+
 void MainController::showServerRows()
 {
     std::vector<std::string> names;
@@ -231,6 +237,7 @@ void MainController::select(int index)
     }
     m_lookup = std::make_unique<HostLookupTask>(address.host);
     m_lookupPort = portText;
+    m_view.awaitFirstAnswer();
 }
 
 void MainController::resetForSelection(const ServerEntry *entry)
@@ -284,6 +291,7 @@ void MainController::watch(std::uint32_t address, const std::string &portText)
     m_endpoint.post(StartPolling{});
     m_monitoring = true;
     m_cycle.setMonitoring(true);
+    m_view.awaitFirstAnswer();
 }
 
 std::optional<ServerEntry> MainController::selectedEntry() const
@@ -466,7 +474,9 @@ void MainController::scanEnded()
     m_view.closeScanProgress();
     for (const auto &note : notes)
         m_view.showNotice(note);
-    select(m_selected);
+    // The server has been polled all along; its Auto-Addon list is asked for now.
+    if (m_monitoring)
+        m_endpoint.post(AddonListWanted{});
 }
 
 } // namespace garrison

@@ -44,6 +44,9 @@ public:
 
     // The 500 ms timer.
     void tick(std::uint32_t now);
+    // While the view awaits the first answer (awaitFirstAnswer()): shows it
+    // as soon as it is here; true once it shows.
+    bool showFirstAnswer(std::uint32_t now);
 
     void select(int index);
     int selectedIndex() const { return m_selected; }

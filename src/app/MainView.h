@@ -23,6 +23,8 @@ public:
     virtual void checkNotifyBox() = 0;
     virtual void clearAlarmBox() = 0;
     virtual void clearPlayers() = 0;
+    // A server is being polled: showFirstAnswer() is worth calling often until it shows.
+    virtual void awaitFirstAnswer() = 0;
 
     // The server selection box: its rows and the selected one (-1: none).
     virtual void setServerRows(const std::vector<std::string> &names, int selected) = 0;

@@ -45,6 +45,9 @@ namespace {
 constexpr int kTrayTipLength = 63;
 // The news text on the link button: at most this many average characters wide.
 constexpr int kLinkCaptionChars = 60;
+constexpr int kFirstAnswerCheckMs = 10;
+// After this the ticks take over: a server this slow shows at a tick as well.
+constexpr int kFirstAnswerWaitMs = 3000;
 
 } // namespace
 
@@ -107,6 +110,12 @@ MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainSt
     connect(m_ui->playButton, &QPushButton::clicked, this, [this] { m_controller->playNow(); });
     connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(&m_timer, &QTimer::timeout, this, &MainWindow::tick);
+    // A loopback or LAN server answers within milliseconds: its status shows then, not at the next tick.
+    m_firstAnswerTimer.setInterval(kFirstAnswerCheckMs);
+    connect(&m_firstAnswerTimer, &QTimer::timeout, this, [this] {
+        if (m_controller->showFirstAnswer(tickCount()) || m_firstAnswerWait.elapsed() > kFirstAnswerWaitMs)
+            m_firstAnswerTimer.stop();
+    });
     connect(m_ui->linkButton, &QPushButton::clicked, this, [this] { m_controller->linkClicked(); });
     connect(m_ui->picture, &NewsPicture::clicked, this, [this] { m_controller->bannerClicked(); });
     connect(m_ui->browserButton, &QPushButton::clicked, this, &MainWindow::openBrowserDialog);
@@ -126,6 +135,7 @@ void MainWindow::done(int result)
     if (!m_shutDown) {
         m_shutDown = true;
         m_timer.stop();
+        m_firstAnswerTimer.stop();
         m_tray->hide();
         m_controller->shutDown(x(), y());
     }
@@ -395,6 +405,12 @@ void MainWindow::removePlayerRow(std::size_t index)
 void MainWindow::clearPlayers()
 {
     m_ui->playerList->clear();
+}
+
+void MainWindow::awaitFirstAnswer()
+{
+    m_firstAnswerWait.start();
+    m_firstAnswerTimer.start();
 }
 
 void MainWindow::setServerRows(const std::vector<std::string> &names, int selected)

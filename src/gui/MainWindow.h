@@ -7,6 +7,7 @@
 #include "gui/CToolTipDialog.h"
 #include "gui/NewsPicture.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -83,6 +84,7 @@ private:
     void setPlayerRow(std::size_t index, const std::string &score, const std::string &deaths) override;
     void removePlayerRow(std::size_t index) override;
     void clearPlayers() override;
+    void awaitFirstAnswer() override;
     void setServerRows(const std::vector<std::string> &names, int selected) override;
     void setAddressValue(const std::string &text) override;
     void setPasswordValue(const std::string &text) override;
@@ -115,6 +117,9 @@ private:
     std::unique_ptr<MainController> m_controller;
     std::map<MonitorField, QLineEdit *> m_fields;
     QTimer m_timer;
+    // Between the ticks, until the selected server's first answer shows.
+    QTimer m_firstAnswerTimer;
+    QElapsedTimer m_firstAnswerWait;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_inTray = false;
     bool m_shutDown = false;

@@ -12,6 +12,8 @@ struct SetTarget {
 };
 struct StartPolling {};
 struct StopPolling {};
+// The database became ready: the Auto-Addon list is asked for now, not at the next poll.
+struct AddonListWanted {};
 struct NewsRequest {
     std::uint32_t address = 0; // the central server's
     std::uint16_t port = 0;
@@ -21,6 +23,7 @@ struct BrowserRequest {
     std::uint16_t port = 0;
 };
 
-using EndpointMessage = std::variant<SetTarget, StartPolling, StopPolling, NewsRequest, BrowserRequest>;
+using EndpointMessage =
+    std::variant<SetTarget, StartPolling, StopPolling, AddonListWanted, NewsRequest, BrowserRequest>;
 
 } // namespace garrison

@@ -60,6 +60,7 @@ void MonitorCycle::tick(std::uint32_t now)
         if (record.implementation != Implementation::Unknown) {
             showRecord(record, now);
             announce(record);
+            m_answerShown = true;
         }
         showAutoAddon();
         shownDescription = record.shownDescription;
@@ -78,6 +79,27 @@ void MonitorCycle::tick(std::uint32_t now)
     }
     renameUnnamedServer(shownDescription);
     ++m_listGeneration;
+}
+
+bool MonitorCycle::showFirstAnswer(std::uint32_t now)
+{
+    if (m_answerShown)
+        return true;
+    if (!m_monitoring)
+        return false;
+    {
+        std::lock_guard guard(m_status.lock);
+        ServerStatus &record = m_status.record;
+        if (record.implementation == Implementation::Unknown)
+            return false;
+        m_notify = m_display.notifyChecked();
+        showSilence(record, now);
+        showRecord(record, now);
+        announce(record);
+    }
+    ++m_listGeneration;
+    m_answerShown = true;
+    return true;
 }
 
 void MonitorCycle::showNews()

@@ -29,12 +29,16 @@ public:
 
     // One tick of the monitor timer.
     void tick(std::uint32_t now);
+    // Between ticks: the selected server's first answer, shown the moment it
+    // is here rather than at the next tick. True once it shows.
+    bool showFirstAnswer(std::uint32_t now);
 
     // A network server is selected and its address resolved.
     void setMonitoring(bool monitoring)
     {
         m_monitoring = monitoring;
         m_silentSince.reset();
+        m_answerShown = false;
     }
     // Another server was selected: the window emptied its player list.
     void selectionChanged()
@@ -42,6 +46,7 @@ public:
         m_playerRows.clear();
         m_silentSince.reset();
         m_silenceShown = false;
+        m_answerShown = false;
     }
     // The Auto-Addon server offers a needed package that is missing.
     void setDownloadsWanted(bool wanted) { m_downloadsWanted = wanted; }
@@ -78,6 +83,7 @@ private:
     bool m_launch = false;
     bool m_pictureStarted = false;
     bool m_scanRunning = false;
+    bool m_answerShown = false; // since the selection
     std::optional<std::uint32_t> m_scanStart;
     std::optional<std::uint32_t> m_silentSince; // monitoring and no answer yet
     bool m_silenceShown = false;

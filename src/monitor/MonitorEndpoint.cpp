@@ -37,6 +37,9 @@ void MonitorEndpoint::onMessage(const EndpointMessage &message)
         onTick();
     } else if (std::holds_alternative<StopPolling>(message)) {
         m_poller.stopPolling();
+    } else if (std::holds_alternative<AddonListWanted>(message)) {
+        if (m_poller.polling())
+            m_autoAddon.requestList(m_poller.gamePort());
     } else if (const auto *news = std::get_if<NewsRequest>(&message)) {
         // Random, not the tick: a spoofer must not guess which answer will be taken.
         m_central.requestNews(news->address, news->port, std::random_device{}());

@@ -313,6 +313,34 @@ TEST_F(MainControllerTest, SettingsAndWindowPlaceAreKeptAtShutDown)
     EXPECT_EQ(saved.servers, settings.servers);
 }
 
+// The first answer shows as soon as it is here, before any tick and before
+// the database is ready; only the Auto-Addon list waits for the database.
+TEST_F(MainControllerTest, TheFirstAnswerShowsAtOnceWhileTheDatabaseLoads)
+{
+    const auto serverAddress = test::uniqueLoopbackAddress();
+    peers::GameServerConfig config;
+    config.address = serverAddress;
+    peers::GameServerPeer server(config);
+    ASSERT_TRUE(server.start());
+    settings.options.autoAddonEnabled = true;
+    settings.servers = {networkEntry(dottedAddress(serverAddress) + ":2302", "Club")};
+    settings.selectedIndex = 0;
+    auto &main = start();
+    EXPECT_TRUE(main.monitoring());
+    EXPECT_EQ(view.awaits, 1);
+    ASSERT_TRUE(eventually([&] { return main.showFirstAnswer(now); }));
+    EXPECT_EQ(view.fields[MonitorField::Description], "Garrison loopback server");
+    EXPECT_EQ(view.fields[MonitorField::Status], "Playing");
+    EXPECT_FALSE(main.databaseReady()) << "no tick has taken up the scan's end";
+    EXPECT_TRUE(main.showFirstAnswer(now)) << "shown once per selection";
+
+    main.select(0);
+    EXPECT_EQ(view.awaits, 2);
+    EXPECT_EQ(view.fields[MonitorField::Description], "");
+    ASSERT_TRUE(eventually([&] { return main.showFirstAnswer(now); }));
+    EXPECT_EQ(view.fields[MonitorField::Description], "Garrison loopback server");
+}
+
 TEST_F(MainControllerTest, TheFirstScanSaysSoThenTheDatabaseBecomesReady)
 {
     settings.options.autoAddonEnabled = true;
@@ -320,7 +348,7 @@ TEST_F(MainControllerTest, TheFirstScanSaysSoThenTheDatabaseBecomesReady)
     settings.selectedIndex = 0;
     auto &main = start();
     EXPECT_EQ(view.actions.front(), "first run");
-    EXPECT_FALSE(main.monitoring()) << "the selection waits for the scan";
+    EXPECT_TRUE(main.monitoring()) << "the server is polled while the database loads";
     ASSERT_TRUE(tickUntil([&] { return main.databaseReady(); }));
     EXPECT_TRUE(main.monitoring());
     EXPECT_NE(std::find(view.actions.begin(), view.actions.end(), "scan progress closed"), view.actions.end());

@@ -21,6 +21,7 @@ public:
     std::string address, password;
     std::vector<std::pair<std::string, std::string>> players; // name, "score/deaths"
     std::vector<std::string> actions;
+    int awaits = 0; // times the first answer was awaited
     bool notify = false, launch = false, alarm = false;
     EqualModAnswer equalModAnswer = EqualModAnswer::Force;
     std::optional<std::string> gameFolderAnswer;
@@ -58,6 +59,7 @@ public:
     }
     void removePlayerRow(std::size_t index) override { players.erase(players.begin() + static_cast<long>(index)); }
     void clearPlayers() override { players.clear(); }
+    void awaitFirstAnswer() override { ++awaits; }
     void setServerRows(const std::vector<std::string> &names, int selected) override
     {
         rows = names;
