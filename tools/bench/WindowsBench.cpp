@@ -195,7 +195,7 @@ void mainWindowAtScale(const LanguageTable &language, const fs::path &work, doub
         processStart = std::min(processStart, static_cast<double>(run.nsecsElapsed()) / 1e9);
     }
     std::printf("start-up to the first status     %6.3f s = process %.3f + QApplication %.3f + window to the status "
-                "%.3f, with a 100,000-file game folder and database\n",
+                "%.3f, with a 100,000-file game folder and database (under 0.3 s wanted)\n",
                 processStart + applicationStart + firstStatus, processStart, applicationStart, firstStatus);
 
     // The event loop's longest pause while the selection moves back and forth.
