@@ -105,8 +105,10 @@ def main():
         return 1
     top = window(app, 'Garrison')
     if sys.argv[1] == 'main':
+        # The Auto-Addon list follows the status by a tick or two: the Manager test needs it here.
         expect_values(top, {'Map': 'eden', 'Status': 'Playing', 'Current mission': 'CTF Eden',
-                            'Type': 'Flashpoint Resistance', 'Port': '2302', 'Addr': sys.argv[2]})
+                            'Type': 'Flashpoint Resistance', 'Port': '2302', 'Addr': sys.argv[2],
+                            '@@ Server': 'Yes'})
         check_names(top)
         players = next((n for n in walk(top) if n.getRoleName() in ('tree', 'table') and n.name == 'Players'), None)
         if players is None:
