@@ -1,6 +1,7 @@
 #include "addondb/ZipReader.h"
 
 #include "addondb/Crc32.h"
+#include "addondb/ZipInflateDecoder.h"
 #include "addondb/ZipLzmaDecoder.h"
 
 #include <libdeflate.h>
@@ -73,6 +74,34 @@ private:
     std::uint32_t m_crc = 0;
     std::string m_why;
 };
+
+// Feeds the member's packed bytes through a stream decoder; empty when it
+// came out whole, else why not.
+template <typename Decoder>
+std::string decodeMember(zip_file_t *file, Decoder &decoder, const ZipReader::Member &member,
+                         const ZipReader::Sink &sink)
+{
+    using Status = typename Decoder::Status;
+    Delivery delivery(member, sink);
+    std::vector<char> packed(kBlock);
+    while (true) {
+        std::vector<char> block;
+        const Status status = decoder.take(block);
+        if (status == Status::NeedInput) {
+            const zip_int64_t read = zip_fread(file, packed.data(), packed.size());
+            if (read < 0)
+                return unreadableText(member, zip_file_strerror(file));
+            decoder.give(packed.data(), static_cast<std::size_t>(read), read == 0);
+        } else if (status == Status::Output) {
+            if (!delivery.deliver(std::move(block)))
+                return delivery.why();
+        } else if (status == Status::TooMuchMemory) {
+            return quoted(member.name) + " needs more memory to unpack than Garrison allows";
+        } else {
+            return status == Status::End && delivery.whole() ? std::string() : damagedText(member);
+        }
+    }
+}
 
 } // namespace
 
@@ -231,8 +260,8 @@ bool ZipReader::unpack(const Member &member, const Sink &sink)
     if ((member.method == ZIP_CM_DEFLATE || member.method == ZIP_CM_STORE) && member.size <= kAtOnceLimit &&
         member.compressedSize <= kAtOnceLimit)
         return unpackAtOnce(member, sink);
-    if (member.method == ZIP_CM_LZMA)
-        return unpackLzma(member, sink);
+    if (member.method == ZIP_CM_LZMA || member.method == ZIP_CM_DEFLATE)
+        return unpackDecoded(member, sink);
     return unpackStreamed(member, sink);
 }
 
@@ -296,31 +325,20 @@ bool ZipReader::unpackStreamed(const Member &member, const Sink &sink)
     return delivery.whole() || fail(damagedText(member));
 }
 
-bool ZipReader::unpackLzma(const Member &member, const Sink &sink)
+bool ZipReader::unpackDecoded(const Member &member, const Sink &sink)
 {
     const OpenMember file(zip_fopen_index(m_zip, member.index, ZIP_FL_COMPRESSED));
     if (!file)
         return fail(unreadableText(member, zip_strerror(m_zip)));
-    Delivery delivery(member, sink);
-    ZipLzmaDecoder decoder(member.size);
-    std::vector<char> packed(kBlock);
-    while (true) {
-        std::vector<char> block;
-        const auto status = decoder.take(block);
-        if (status == ZipLzmaDecoder::Status::NeedInput) {
-            const zip_int64_t read = zip_fread(file.get(), packed.data(), packed.size());
-            if (read < 0)
-                return fail(unreadableText(member, zip_file_strerror(file.get())));
-            decoder.give(packed.data(), static_cast<std::size_t>(read), read == 0);
-        } else if (status == ZipLzmaDecoder::Status::Output) {
-            if (!delivery.deliver(std::move(block)))
-                return fail(delivery.why());
-        } else if (status == ZipLzmaDecoder::Status::TooMuchMemory) {
-            return fail(quoted(member.name) + " needs more memory to unpack than Garrison allows");
-        } else {
-            return (status == ZipLzmaDecoder::Status::End && delivery.whole()) || fail(damagedText(member));
-        }
+    std::string why;
+    if (member.method == ZIP_CM_LZMA) {
+        ZipLzmaDecoder decoder(member.size);
+        why = decodeMember(file.get(), decoder, member, sink);
+    } else {
+        ZipInflateDecoder decoder;
+        why = decodeMember(file.get(), decoder, member, sink);
     }
+    return why.empty() || fail(why);
 }
 
 } // namespace garrison

@@ -62,7 +62,8 @@ private:
     void readDirectory();
     bool unpackAtOnce(const Member &member, const Sink &sink);
     bool unpackStreamed(const Member &member, const Sink &sink);
-    bool unpackLzma(const Member &member, const Sink &sink);
+    // LZMA and large deflated members, through a decoder of our own.
+    bool unpackDecoded(const Member &member, const Sink &sink);
 
     zip *m_zip = nullptr;
     std::vector<Member> m_members;

@@ -410,6 +410,23 @@ TEST_F(PackageArchiveTest, ZipsFromEveryRealWriter)
     }
 }
 
+// A member too large to inflate in one call is inflated as a stream: whole,
+// it installs with its exact bytes; damaged or cut before its last block,
+// it is refused and nothing changes.
+TEST_F(PackageArchiveTest, AMemberTooLargeToInflateAtOnce)
+{
+    ASSERT_EQ(std::system(("python3 '" GARRISON_WRITER_ZIPS "' '" + archives.path() + "' --large").c_str()), 0);
+    for (const char *zip : {"large-damaged", "large-cut"}) {
+        const auto before = state();
+        EXPECT_FALSE(install(zips(std::string(zip) + ".zip"))) << zip;
+        EXPECT_EQ(failure, "\"large.pbo\" is damaged in the archive (its size or CRC-32 does not match)") << zip;
+        EXPECT_EQ(state(), before) << zip;
+    }
+    ASSERT_TRUE(install(zips("large-infozip.zip"))) << failure;
+    EXPECT_TRUE(game.read("AddOns/large.pbo") == archives.read("large.pbo"));
+    EXPECT_EQ(bytesDone.load(), bytesTotal.load());
+}
+
 TEST(InstallInstructions, PatternsAndNames)
 {
     const struct {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Makes one small add-on package with each zip writer players use.
 
-Usage: writer-zips.py FOLDER
+Usage: writer-zips.py FOLDER [--large]
 FOLDER/src holds the package's files; FOLDER/<case>.zip one zip per case.
+With --large: FOLDER/large.pbo, a 70 MiB add-on, too large to be inflated in
+one call, and large-<case>.zip: whole, damaged and cut short.
 Exits non-zero, naming the case, when a tool is missing or fails.
 """
 import os
@@ -43,22 +45,47 @@ def python_zip(path, src, names, method, force_zip64=False):
                 out.write(data.read())
 
 
-def oversized_zip(path, name, data, claimed):
-    """A zip whose one member claims, in zip64 fields, more bytes than it has."""
-    crc = zlib.crc32(data)
-    extra = struct.pack("<HHQQ", 1, 16, claimed, len(data))
-    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0x21, crc, 0xFFFFFFFF, 0xFFFFFFFF,
+def one_member_zip(path, name, packed, crc, method, sizes, extra=b""):
+    """A zip of one member whose packed bytes and header fields are given as they are."""
+    compressed, size = sizes
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, method, 0, 0x21, crc, compressed, size,
                         len(name), len(extra)) + name + extra
-    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0x21, crc, 0xFFFFFFFF,
-                          0xFFFFFFFF, len(name), len(extra), 0, 0, 0, 0, 0) + name + extra
-    start = len(local) + len(data)
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, method, 0, 0x21, crc, compressed,
+                          size, len(name), len(extra), 0, 0, 0, 0, 0) + name + extra
+    start = len(local) + len(packed)
     end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), start, 0)
     with open(path, "wb") as out:
-        out.write(local + data + central + end)
+        out.write(local + packed + central + end)
+
+
+def oversized_zip(path, name, data, claimed):
+    """A zip whose one member claims, in zip64 fields, more bytes than it has."""
+    extra = struct.pack("<HHQQ", 1, 16, claimed, len(data))
+    one_member_zip(path, name, data, zlib.crc32(data), 0, (0xFFFFFFFF, 0xFFFFFFFF), extra)
+
+
+def large_zips(folder):
+    """One add-on of 70 MiB, half random and half zeros, in 1 MiB stretches."""
+    rng = random.Random(70)
+    data = b"".join(rng.randbytes(1 << 20) + bytes(1 << 20) for _ in range(35))
+    with open(os.path.join(folder, "large.pbo"), "wb") as out:
+        out.write(data)
+    run(["zip", "-q", "-X", "large-infozip.zip", "large.pbo"], folder, "large-infozip")
+    whole = bytearray(open(os.path.join(folder, "large-infozip.zip"), "rb").read())
+    whole[len(whole) // 2] ^= 0x55
+    open(os.path.join(folder, "large-damaged.zip"), "wb").write(bytes(whole))
+    # Flushed, not finished: the stream stops before its last block, though size and CRC are right.
+    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+    packed = packer.compress(data) + packer.flush(zlib.Z_SYNC_FLUSH)
+    one_member_zip(os.path.join(folder, "large-cut.zip"), b"large.pbo", packed, zlib.crc32(data), 8,
+                   (len(packed), len(data)))
 
 
 def main():
     folder = os.path.abspath(sys.argv[1])
+    if sys.argv[2:] == ["--large"]:
+        large_zips(folder)
+        return
     src = os.path.join(folder, "src")
     names = write_sources(src)
     tools = {

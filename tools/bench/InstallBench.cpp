@@ -2,7 +2,8 @@
 // empty game folder against "unzip -o" of the same archive into an empty
 // folder, in one run: deflated (goal: at least 3 times faster than unzip)
 // and stored (goal: at the copy limit, within 1.2 times "cp -r" of the
-// unpacked files).
+// unpacked files); and a package of one deflated 400 MB member (goal: at
+// least 2 times faster than unzip).
 #include "BenchArchive.h"
 #include "BenchTimer.h"
 #include "addondb/AddonDatabase.h"
@@ -83,10 +84,11 @@ int main(int argc, char **argv)
 {
     const fs::path work = argc > 1 ? argv[1] : fs::temp_directory_path() / "garrison-bench-install";
     fs::create_directories(work);
-    const fs::path deflated = work / "package.zip", stored = work / "stored.zip";
+    const fs::path deflated = work / "package.zip", stored = work / "stored.zip", large = work / "large.zip";
     std::printf("archives in %s: 200 add-ons, 500 MB, deflated and stored\n", work.c_str());
     writeArchive(deflated, 200, 2'500'000);
     writeArchive(stored, 200, 2'500'000, 1985, false);
+    writeArchive(large, 1, 400'000'000);
 
     const Times packed = measure(work, deflated);
     std::printf("deflated: install %7.3f s   unzip -o %7.3f s   %.2f times faster (at least 3 wanted)\n",
@@ -95,5 +97,8 @@ int main(int argc, char **argv)
     std::printf("stored:   install %7.3f s   unzip -o %7.3f s   cp -r %7.3f s   %.2f of the copy's time (at most 1.20 "
                 "wanted)\n",
                 plain.install, plain.unzip, plain.copy, plain.install / plain.copy);
+    const Times single = measure(work, large);
+    std::printf("one member: install %7.3f s   unzip -o %7.3f s   %.2f times faster (at least 2 wanted)\n",
+                single.install, single.unzip, single.unzip / single.install);
     return 0;
 }
