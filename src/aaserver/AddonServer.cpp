@@ -59,6 +59,7 @@ bool AddonServer::open()
         m_log("cannot listen on " + m_config.bind + ":" + std::to_string(m_config.port));
         return false;
     }
+    m_answers.reserveRoom();
     if (!game.host.empty()) {
         if (const auto address = resolveIpv4(game.host)) {
             m_game = std::make_unique<MonitorEndpoint>(m_gameStatus);

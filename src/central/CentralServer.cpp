@@ -31,6 +31,7 @@ bool CentralServer::open()
         m_log("cannot listen on " + m_settings.bind + ":" + std::to_string(m_settings.port));
         return false;
     }
+    m_answers.reserveRoom();
     std::lock_guard guard(m_lock);
     startPolls();
     return true;

@@ -16,6 +16,15 @@ DaemonAnswers::DaemonAnswers(SocketEndpoint &socket, std::function<void(const st
         m_networkBudget.emplace(*bytesPerNetwork, 24);
 }
 
+void DaemonAnswers::reserveRoom()
+{
+    const int room = m_socket.reserveReceiveRoom(SocketEndpoint::kDaemonReceiveRoom);
+    if (room < SocketEndpoint::kDaemonReceiveRoom)
+        m_log("the system leaves room for only " + std::to_string(room / 1024) +
+              " KiB of waiting requests: many clients at once may lose some (raise net.core.rmem_max to " +
+              std::to_string(SocketEndpoint::kDaemonReceiveRoom) + ")");
+}
+
 void DaemonAnswers::send(std::uint32_t address, std::uint16_t port,
                          const std::vector<std::vector<std::uint8_t>> &datagrams, std::uint32_t now)
 {

@@ -19,6 +19,9 @@ public:
     DaemonAnswers(SocketEndpoint &socket, std::function<void(const std::string &)> log, std::uint64_t bytesPerAddress,
                   std::optional<std::uint64_t> bytesPerNetwork);
 
+    // Once the socket is bound: room for a burst of requests, or a line in
+    // the log saying how little the system allows.
+    void reserveRoom();
     // The datagrams as one answer, sent whole or not at all.
     void send(std::uint32_t address, std::uint16_t port, const std::vector<std::vector<std::uint8_t>> &datagrams,
               std::uint32_t now);

@@ -32,6 +32,20 @@ bool SocketEndpoint::create(std::uint16_t port, std::uint32_t address)
     return true;
 }
 
+int SocketEndpoint::reserveReceiveRoom(int bytes)
+{
+    if (m_socket < 0)
+        return 0;
+    // Past net.core.rmem_max only with CAP_NET_ADMIN; without it, up to that limit.
+    if (setsockopt(m_socket, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    getsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    // Linux reports twice what was set: its own bookkeeping shares the room.
+    return granted;
+}
+
 std::uint16_t SocketEndpoint::localPort() const
 {
     sockaddr_in local{};

@@ -17,6 +17,8 @@ namespace garrison {
 class SocketEndpoint : public WorkerThread<EndpointMessage> {
 public:
     static constexpr int kWaitMilliseconds = 100;
+    // A few thousand requests, what a daemon's clients may send in one burst.
+    static constexpr int kDaemonReceiveRoom = 4 * 1024 * 1024;
 
     ~SocketEndpoint() override;
 
@@ -24,6 +26,10 @@ public:
     // lets the system choose. On failure the socket stays invalid.
     bool create(std::uint16_t port = 0, std::uint32_t address = 0);
     bool isValid() const { return m_socket >= 0; }
+    // Room for this many bytes of waiting datagrams, as far as the system
+    // allows: a daemon that many clients ask at once must not drop most of
+    // their requests. Returns the room granted.
+    int reserveReceiveRoom(int bytes);
     std::uint16_t localPort() const;
     // One datagram; the count sent, or -1. Address in network order.
     long sendTo(std::uint32_t address, std::uint16_t port, const void *data, std::size_t size);

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <ctime>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -171,6 +172,40 @@ TEST(SocketEndpoint, EveryDatagramOfABurstIsRead)
     ASSERT_TRUE(eventually([&] { return endpoint.count("read d49") == 1; }));
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(endpoint.count("read d" + std::to_string(i)), 1);
+}
+
+// Whether a socket may be given this much room: up to net.core.rmem_max for
+// anyone, past it with CAP_NET_ADMIN.
+bool systemAllowsRoom(int bytes)
+{
+    long limit = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> limit;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("CapEff:"))
+            return limit >= bytes || (std::stoull(line.substr(7), nullptr, 16) >> 12 & 1) != 0;
+    }
+    return limit >= bytes;
+}
+
+// A thousand clients asking within a moment, while the daemon is still busy
+// with the first: each request waits its turn instead of being dropped.
+TEST(SocketEndpoint, ADaemonKeepsEveryRequestOfABurstWhileBusy)
+{
+    RecordingEndpoint endpoint;
+    ASSERT_TRUE(endpoint.create(0, kLoopback));
+    if (!systemAllowsRoom(SocketEndpoint::kDaemonReceiveRoom))
+        GTEST_SKIP() << "net.core.rmem_max is lower and there is no CAP_NET_ADMIN to pass it";
+    EXPECT_GE(endpoint.reserveReceiveRoom(SocketEndpoint::kDaemonReceiveRoom), SocketEndpoint::kDaemonReceiveRoom);
+    Peer peer;
+    constexpr int kRequests = 2000;
+    for (int i = 0; i < kRequests; ++i)
+        peer.send("r" + std::to_string(i), endpoint.localPort());
+    ASSERT_TRUE(endpoint.start());
+    const std::string last = "read r" + std::to_string(kRequests - 1);
+    ASSERT_TRUE(eventually([&] { return endpoint.count(last) == 1; }));
+    EXPECT_EQ(endpoint.events().size(), static_cast<std::size_t>(kRequests) + 1); // and "start"
 }
 
 double processCpuSeconds()

@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     std::printf("game folder %s: %d files, %.2f GB\n", folder.c_str(), files, static_cast<double>(bytes) / 1e9);
     generate(folder, files, bytes);
     const std::string quoted = "'" + folder.string() + "'";
-    run("cat $(find " + quoted + " -type f) > /dev/null"); // warm page cache
+    run("find " + quoted + " -type f -exec cat {} + > /dev/null"); // warm page cache
 
     const LanguageTable language;
     const std::string gameFolder = folder.string() + "/";
@@ -158,14 +158,14 @@ int main(int argc, char **argv)
 
     const double gigabytes = static_cast<double>(bytes) / 1e9;
     std::printf("first scan, garrison-cli %6.3f s (%5.2f GB/s)   read loop %6.3f s (%5.2f GB/s)   "
-                "throughput ratio %.2f (at least 0.80 wanted)\n",
+                "throughput ratio %.2f (at least 0.90 wanted)\n",
                 cliFirst, gigabytes / cliFirst, read, gigabytes / read, read / cliFirst);
     if (dropCaches()) {
         const double coldRead = seconds([&] { readLoop(folder); });
         dropCaches();
         const double coldScan = cliScan();
         std::printf("cold cache, garrison-cli %6.3f s (%5.2f GB/s)   read loop %6.3f s (%5.2f GB/s)   "
-                    "throughput ratio %.2f (at least 0.80 wanted)\n",
+                    "throughput ratio %.2f (at least 0.90 wanted)\n",
                     coldScan, gigabytes / coldScan, coldRead, gigabytes / coldRead, coldRead / coldScan);
     } else {
         std::printf("cold cache: not measured (the page cache cannot be dropped here)\n");
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
     fs::remove_all(work);
     std::printf("first scan   %8.3f s   rhash --crc32 -r   %8.3f s   ratio %.2f (at most 1.00 wanted)\n", firstScan,
                 rhash, firstScan / rhash);
-    std::printf("rescan       %8.3f s   find -printf       %8.3f s   ratio %.2f (at most 1.50 wanted)\n", rescan, find,
+    std::printf("rescan       %8.3f s   find -printf       %8.3f s   ratio %.2f (at most 1.20 wanted)\n", rescan, find,
                 rescan / find);
     std::printf("tree memory  %.0f bytes per node for 100,000 files (at most 128 wanted)\n",
                 bytesPerNode(100000, [](int i) { return "addon_" + std::to_string(i) + ".pbo"; }));
