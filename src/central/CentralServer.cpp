@@ -57,6 +57,8 @@ void CentralServer::reload(const CentralSettings &settings)
 
 void CentralServer::startPolls()
 {
+    m_pollsReportedAt = tickCount();
+    m_pollsReportGap = kFirstPollReportMs;
     for (const auto &target : m_settings.polled) {
         const ServerAddress split = splitServerAddress(target);
         const auto port = parsePortText(split.portText);
@@ -73,22 +75,23 @@ void CentralServer::startPolls()
         // Asked for its list, an Auto-Addon server shows itself by answering: its
         // announcement is all we need, and a hostile one's list is never fetched.
         polled.status->addonDatabaseReady = true;
-        polled.endpoint = std::make_unique<MonitorEndpoint>(*polled.status, kPollIntervalMs, std::string(),
-                                                            AutoAddonClient::Fetch::AnnouncementOnly);
-        if (!polled.endpoint->create() || !polled.endpoint->start()) {
+        if (m_groups.empty() || m_groups.back()->size() >= kServersPerGroup)
+            m_groups.push_back(std::make_unique<PollingGroup>());
+        if (!m_groups.back()->add(*polled.status, polled.address, polled.port,
+                                  AutoAddonClient::Fetch::AnnouncementOnly)) {
             m_log("not polled: " + target + ": no socket");
             continue;
         }
-        polled.endpoint->post(SetTarget{polled.address, polled.port});
-        polled.endpoint->post(StartPolling{});
         m_polled.push_back(std::move(polled));
     }
+    for (auto &group : m_groups)
+        group->start();
 }
 
 void CentralServer::stopPolls()
 {
-    for (auto &polled : m_polled)
-        polled.endpoint->stop();
+    // The groups write into the statuses: they end first.
+    m_groups.clear();
     m_polled.clear();
 }
 
@@ -106,6 +109,19 @@ void CentralServer::onTick()
             polled.lastAnswer = now;
         }
     }
+    reportPolls(now);
+}
+
+void CentralServer::reportPolls(std::uint32_t now)
+{
+    if (m_polled.empty() || now - m_pollsReportedAt < m_pollsReportGap)
+        return;
+    m_pollsReportedAt = now;
+    m_pollsReportGap = MinuteTally::kPeriodMs;
+    std::size_t answering = 0;
+    for (const auto &polled : m_polled)
+        answering += polled.answers > 0 && now - polled.lastAnswer <= kSilentMs ? 1 : 0;
+    m_log("polling " + std::to_string(m_polled.size()) + " game servers: " + std::to_string(answering) + " answering");
 }
 
 std::vector<BrowserEntry> CentralServer::browserList()

@@ -2,7 +2,7 @@
 
 #include "central/CentralSettings.h"
 #include "monitor/DaemonAnswers.h"
-#include "monitor/MonitorEndpoint.h"
+#include "monitor/PollingGroup.h"
 #include "monitor/SocketEndpoint.h"
 
 #include <functional>
@@ -22,6 +22,10 @@ class CentralServer final : public SocketEndpoint {
 public:
     // Polled servers go silent after this long without an answer and leave the list.
     static constexpr std::uint32_t kSilentMs = 15000;
+    // Game servers one polling thread looks after.
+    static constexpr std::size_t kServersPerGroup = 500;
+    // How polling goes is logged this long after the start, then once a minute.
+    static constexpr std::uint32_t kFirstPollReportMs = 10000;
 
     // log takes one line per event.
     CentralServer(CentralSettings settings, std::function<void(const std::string &)> log);
@@ -45,19 +49,23 @@ private:
         std::uint32_t address = 0;
         std::uint16_t port = 0;
         std::unique_ptr<StatusStore> status;
-        std::unique_ptr<MonitorEndpoint> endpoint;
         std::uint32_t answers = 0;
         std::uint32_t lastAnswer = 0;
     };
     void startPolls();
     void stopPolls();
+    void reportPolls(std::uint32_t now);
 
     std::function<void(const std::string &)> m_log;
     std::mutex m_lock;
     CentralSettings m_settings;
     std::vector<Polled> m_polled;
+    // After m_polled: a group writes into its servers' statuses until it ends.
+    std::vector<std::unique_ptr<PollingGroup>> m_groups;
 
     DaemonAnswers m_answers; // the serving thread's own
+    std::uint32_t m_pollsReportedAt = 0;
+    std::uint32_t m_pollsReportGap = 0;
 };
 
 } // namespace garrison

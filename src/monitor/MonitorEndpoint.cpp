@@ -1,6 +1,5 @@
 #include "monitor/MonitorEndpoint.h"
 
-#include "monitor/DatagramKind.h"
 #include "monitor/QueryPackets.h"
 #include "platform/Tick.h"
 
@@ -11,8 +10,7 @@ namespace garrison {
 
 MonitorEndpoint::MonitorEndpoint(StatusStore &status, std::uint32_t pollInterval, std::string cacheFolder,
                                  AutoAddonClient::Fetch fetch)
-    : m_poller(*this, status, pollInterval), m_autoAddon(*this, status, std::move(cacheFolder), fetch),
-      m_central(*this, status)
+    : m_poll(*this, status, pollInterval, std::move(cacheFolder), fetch), m_central(*this, status)
 {
 }
 
@@ -29,17 +27,13 @@ void MonitorEndpoint::send(std::uint32_t address, std::uint16_t port, std::span<
 void MonitorEndpoint::onMessage(const EndpointMessage &message)
 {
     if (const auto *target = std::get_if<SetTarget>(&message)) {
-        m_poller.setTarget(target->address, target->gamePort);
-        m_autoAddon.setTarget(target->address);
+        m_poll.setTarget(target->address, target->gamePort);
     } else if (std::holds_alternative<StartPolling>(message)) {
-        m_poller.startPolling(tickCount());
-        m_autoAddon.restart();
-        onTick();
+        m_poll.start(tickCount());
     } else if (std::holds_alternative<StopPolling>(message)) {
-        m_poller.stopPolling();
+        m_poll.stop();
     } else if (std::holds_alternative<AddonListWanted>(message)) {
-        if (m_poller.polling())
-            m_autoAddon.requestList(m_poller.gamePort());
+        m_poll.requestList();
     } else if (const auto *news = std::get_if<NewsRequest>(&message)) {
         // Random, not the tick: a spoofer must not guess which answer will be taken.
         m_central.requestNews(news->address, news->port, std::random_device{}());
@@ -50,19 +44,7 @@ void MonitorEndpoint::onMessage(const EndpointMessage &message)
 
 void MonitorEndpoint::onTick()
 {
-    const std::uint32_t now = tickCount();
-    if (!m_poller.pollDue(now))
-        return;
-    m_autoAddon.checkProgress(now);
-    // The list request follows the probes while the server is unknown, and
-    // goes ahead of the info query once it is known.
-    if (m_poller.implementation() == Implementation::Unknown) {
-        m_poller.sendPoll(now);
-        m_autoAddon.requestList(m_poller.gamePort());
-    } else {
-        m_autoAddon.requestList(m_poller.gamePort());
-        m_poller.sendPoll(now);
-    }
+    m_poll.tick(tickCount());
 }
 
 void MonitorEndpoint::onRead(int)
@@ -72,27 +54,10 @@ void MonitorEndpoint::onRead(int)
     if (!received)
         return;
     const auto [datagram, address, port] = *received;
-    const std::uint32_t now = tickCount();
-    if (m_central.isFrom(address, port)) {
+    if (m_central.isFrom(address, port))
         m_central.onDatagram(datagram, address, port);
-        return;
-    }
-    switch (classifyDatagram(datagram, address, port, m_poller.serverAddress(), m_autoAddon.port())) {
-    case DatagramKind::SocketsInfo:
-        m_poller.onSocketsInfo(datagram, port, now);
-        break;
-    case DatagramKind::DirectPlayInfo:
-        m_poller.onDirectPlayInfo(datagram, port, now);
-        break;
-    case DatagramKind::GameSpyFragment:
-        m_poller.onGameSpyFragment(datagram, port);
-        break;
-    case DatagramKind::AutoAddon:
-        m_autoAddon.onDatagram(datagram, port, now);
-        break;
-    default:
-        break;
-    }
+    else
+        m_poll.take(datagram, address, port, tickCount());
 }
 
 } // namespace garrison

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "monitor/AutoAddonClient.h"
 #include "monitor/CentralServerClient.h"
 #include "monitor/DatagramSender.h"
+#include "monitor/ServerPoll.h"
 #include "monitor/SocketEndpoint.h"
-#include "monitor/StatusPoller.h"
 
 namespace garrison {
 
@@ -28,8 +27,7 @@ protected:
 private:
     void send(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) override;
 
-    StatusPoller m_poller;
-    AutoAddonClient m_autoAddon;
+    ServerPoll m_poll;
     CentralServerClient m_central;
 };
 

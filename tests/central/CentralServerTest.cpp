@@ -1,5 +1,6 @@
 #include "central/CentralServer.h"
 #include "central/CentralSettings.h"
+#include "monitor/MonitorEndpoint.h"
 
 #include "autoaddon/AutoAddonPeer.h"
 #include "common/ByteReader.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 
 using namespace garrison;
@@ -203,6 +206,29 @@ TEST_F(CentralServerTest, ListsFixedEntriesAndPolledServersThatRunAutoAddon)
     // The polled Auto-Addon server was asked for its list, never sent for it.
     for (const auto &request : addonServer.receivedRequests())
         EXPECT_EQ(request.rfind("list ", 0), 0u) << request;
+}
+
+std::size_t threadsOfThisProcess()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// Hundreds of polled servers are polled all the same, by a few threads: a
+// thread each would run into the system's limits long before two thousand.
+TEST_F(CentralServerTest, ManyPolledServersShareAFewThreads)
+{
+    CentralSettings settings;
+    settings.bind = dottedAddress(test::uniqueLoopbackAddress());
+    const std::string host = dottedAddress(test::uniqueLoopbackAddress());
+    for (int i = 0; i < 900; ++i)
+        settings.polled.push_back(host + ":" + std::to_string(20000 + 2 * i));
+    const std::size_t before = threadsOfThisProcess();
+    const auto server = serve(settings);
+    // The serving thread and two polling threads.
+    EXPECT_LE(threadsOfThisProcess(), before + 3);
+    std::lock_guard guard(logLock);
+    EXPECT_EQ(log.find("not polled"), std::string::npos) << log;
 }
 
 TEST_F(CentralServerTest, AHostilePolledServerGetsACleanShortEntryAndItsListIsNeverFetched)

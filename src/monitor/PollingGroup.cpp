@@ -1,0 +1,136 @@
+#include "monitor/PollingGroup.h"
+
+#include "monitor/QueryPackets.h"
+#include "platform/Tick.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace garrison {
+
+namespace {
+
+constexpr int kWaitMilliseconds = 100;
+// Ticks of all members at most this often while answers keep the thread awake.
+constexpr std::uint32_t kTickGapMs = 10;
+
+} // namespace
+
+struct PollingGroup::Member final : DatagramSender {
+    Member(StatusStore &status, std::uint32_t pollInterval, AutoAddonClient::Fetch fetch, int socket)
+        : fd(socket), poll(*this, status, pollInterval, std::string(), fetch)
+    {
+    }
+    ~Member() override { close(fd); }
+    Member(const Member &) = delete;
+    Member &operator=(const Member &) = delete;
+
+    void send(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) override
+    {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        target.sin_addr.s_addr = address;
+        sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&target),
+               sizeof target);
+    }
+
+    int fd;
+    ServerPoll poll;
+};
+
+PollingGroup::PollingGroup(std::uint32_t pollInterval) : m_pollInterval(pollInterval)
+{
+}
+
+PollingGroup::~PollingGroup()
+{
+    stop();
+}
+
+bool PollingGroup::add(StatusStore &status, std::uint32_t address, std::uint16_t gamePort, AutoAddonClient::Fetch fetch)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+        close(fd);
+        return false;
+    }
+    auto member = std::make_unique<Member>(status, m_pollInterval, fetch, fd);
+    member->poll.setTarget(address, gamePort);
+    m_members.push_back(std::move(member));
+    return true;
+}
+
+void PollingGroup::postStop()
+{
+    requestStop();
+    signalQueueEvent();
+}
+
+void PollingGroup::readAll(Member &member, std::uint32_t now)
+{
+    std::array<std::uint8_t, kMaxDatagramBytes> buffer;
+    while (true) {
+        sockaddr_in source{};
+        socklen_t length = sizeof source;
+        const auto count = recvfrom(member.fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                    reinterpret_cast<sockaddr *>(&source), &length);
+        if (count < 0)
+            return;
+        member.poll.take(std::span(buffer).first(static_cast<std::size_t>(count)), source.sin_addr.s_addr,
+                         ntohs(source.sin_port), now);
+    }
+}
+
+void PollingGroup::run()
+{
+    const int waits = epoll_create1(EPOLL_CLOEXEC);
+    if (waits < 0)
+        return;
+    epoll_event stopEvent{};
+    stopEvent.events = EPOLLIN;
+    stopEvent.data.u64 = m_members.size();
+    epoll_ctl(waits, EPOLL_CTL_ADD, queueEventHandle(), &stopEvent);
+    for (std::size_t index = 0; index < m_members.size(); ++index) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = index;
+        epoll_ctl(waits, EPOLL_CTL_ADD, m_members[index]->fd, &event);
+    }
+    const std::uint32_t begun = tickCount();
+    std::size_t started = 0;
+    std::uint32_t lastTicks = begun;
+    std::array<epoll_event, 256> events;
+    while (!stopRequested()) {
+        std::uint32_t now = tickCount();
+        // Started one after another over the first interval: two thousand servers are not asked in one burst.
+        while (started < m_members.size() &&
+               std::uint64_t{now - begun} * m_members.size() >= std::uint64_t{started} * m_pollInterval)
+            m_members[started++]->poll.start(now);
+        const int ready = epoll_wait(waits, events.data(), static_cast<int>(events.size()),
+                                     started < m_members.size() ? kTickGapMs : kWaitMilliseconds);
+        now = tickCount();
+        for (int i = 0; i < ready; ++i) {
+            const std::size_t index = events[static_cast<std::size_t>(i)].data.u64;
+            if (index < m_members.size())
+                readAll(*m_members[index], now);
+        }
+        if (now - lastTicks >= kTickGapMs || ready == 0) {
+            lastTicks = now;
+            for (std::size_t index = 0; index < started; ++index)
+                m_members[index]->poll.tick(now);
+        }
+    }
+    close(waits);
+}
+
+} // namespace garrison
