@@ -31,6 +31,7 @@ sample() {
   status=/proc/$central/status
   threads=$(awk '/^Threads/ {print $2}' "$status")
   rss=$(awk '/^VmRSS/ {print int($2 / 1024)}' "$status")
+  last_rss=$rss
   hwm=$(awk '/^VmHWM/ {print int($2 / 1024)}' "$status")
   fds=$(ls /proc/$central/fd | wc -l)
   ticks=$(awk '{print $14 + $15}' /proc/$central/stat)
@@ -42,5 +43,9 @@ echo "garrison-central polling $count game servers:"
 for at in 5 10 30 60; do
   sleep "$(awk "BEGIN { d = $at - ($EPOCHREALTIME - $started); print (d > 0 ? d : 0) }")"
   sample
+  [ "$at" = 10 ] && settled_rss=$last_rss
 done
 grep -E "polling|not polled" central.log | sed 's/^[0-9-]* [0-9:]* /  log: /' | sort | uniq -c | sort -rn | head -5
+answering=$(grep -oE "polling [0-9]+ game servers: [0-9]+ answering" central.log | tail -1 | awk '{print $5}')
+printf 'memory at 60 s %d MiB against %d MiB at 10 s, %s of %d servers answering (flat memory and all answering wanted)\n' \
+  "$last_rss" "$settled_rss" "${answering:-none}" "$count"

@@ -39,7 +39,8 @@ theirs = sorted((int(r["address"].split(":")[1]), r["numplayers"]) for r in json
 print("same servers and players" if ours == theirs else f"DIFFERENT: {len(ours)} vs {len(theirs)}")
 P
 )
-    printf 'N=%-5s garrison-cli %6.2f s   quakestat %6.2f s   ratio %5.2fx   %s\n' "$count" "$ours" "$theirs" \
+    printf 'N=%-5s garrison-cli %6.2f s   quakestat %6.2f s   ratio %5.2fx (at least 1.00x wanted)   %s\n' \
+      "$count" "$ours" "$theirs" \
       "$(awk "BEGIN { print $theirs / $ours }")" "$same"
     kill "$fleet" "$master"
     wait "$fleet" "$master" 2>/dev/null || true
