@@ -134,7 +134,8 @@ int main(int argc, char **argv)
     const std::string baseUrl = argv[2];
     const fs::path work = folder.parent_path() / "work";
     fs::create_directories(work);
-    writeRandomFile(folder / "big.bin", kBigBytes);
+    // Named as a zip: the web server serves nothing else. Only its transfer is measured.
+    writeRandomFile(folder / "big.zip", kBigBytes);
     std::uint64_t packageBytes = 0;
     for (int i = 1; i <= kPackages; ++i) {
         // 160 add-ons of 2.5 MB: about 200 MB zipped.
@@ -146,9 +147,9 @@ int main(int argc, char **argv)
     const std::string curlOut = "'" + (work / "curl.out").string() + "'";
     double curl = 1e9, engine = 1e9, curlUnzip = 1e9, engineBoth = 1e9;
     for (int i = 0; i < kRuns; ++i) {
-        curl = std::min(curl, seconds([&] { run("curl -sf -o " + curlOut + " " + baseUrl + "big.bin"); }));
+        curl = std::min(curl, seconds([&] { run("curl -sf -o " + curlOut + " " + baseUrl + "big.zip"); }));
         fs::remove(work / "curl.out");
-        engine = std::min(engine, engineTransfer(work, baseUrl + "big.bin"));
+        engine = std::min(engine, engineTransfer(work, baseUrl + "big.zip"));
     }
     for (int i = 0; i < kRuns; ++i) {
         const fs::path target = work / "unzipped";
