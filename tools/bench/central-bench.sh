@@ -9,7 +9,7 @@ build=$(cd "$1" && pwd)
 count=${2:-2000}
 work=$(mktemp -d)
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 address=127.0.0.81
 "$build/tools/garrison-gameserver" --bind "$address" --port 24000 --count "$count" --seconds 120 > fleet.log &
