@@ -225,8 +225,8 @@ TEST_F(CentralServerTest, ManyPolledServersShareAFewThreads)
         settings.polled.push_back(host + ":" + std::to_string(20000 + 2 * i));
     const std::size_t before = threadsOfThisProcess();
     const auto server = serve(settings);
-    // The serving thread and two polling threads.
-    EXPECT_LE(threadsOfThisProcess(), before + 3);
+    // The serving thread and two polling threads, and what a sanitizer's runtime may add: far from one a server.
+    EXPECT_LE(threadsOfThisProcess(), before + 8);
     std::lock_guard guard(logLock);
     EXPECT_EQ(log.find("not polled"), std::string::npos) << log;
 }
