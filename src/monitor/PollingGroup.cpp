@@ -2,11 +2,9 @@
 
 #include "monitor/QueryPackets.h"
 #include "platform/Tick.h"
+#include "platform/UdpSocket.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/epoll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -32,12 +30,7 @@ struct PollingGroup::Member final : DatagramSender {
 
     void send(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) override
     {
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(port);
-        target.sin_addr.s_addr = address;
-        sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&target),
-               sizeof target);
+        sendDatagram(fd, address, port, bytes.data(), bytes.size());
     }
 
     int fd;
@@ -55,15 +48,9 @@ PollingGroup::~PollingGroup()
 
 bool PollingGroup::add(StatusStore &status, std::uint32_t address, std::uint16_t gamePort, AutoAddonClient::Fetch fetch)
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = openUdpSocket(0, 0, true);
     if (fd < 0)
         return false;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    if (bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
-        close(fd);
-        return false;
-    }
     auto member = std::make_unique<Member>(status, m_pollInterval, fetch, fd);
     member->poll.setTarget(address, gamePort);
     m_members.push_back(std::move(member));
@@ -79,16 +66,11 @@ void PollingGroup::postStop()
 void PollingGroup::readAll(Member &member, std::uint32_t now)
 {
     std::array<std::uint8_t, kMaxDatagramBytes> buffer;
-    while (true) {
-        sockaddr_in source{};
-        socklen_t length = sizeof source;
-        const auto count = recvfrom(member.fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                    reinterpret_cast<sockaddr *>(&source), &length);
-        if (count < 0)
-            return;
-        member.poll.take(std::span(buffer).first(static_cast<std::size_t>(count)), source.sin_addr.s_addr,
-                         ntohs(source.sin_port), now);
-    }
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    long count = 0;
+    while ((count = receiveDatagram(member.fd, buffer.data(), buffer.size(), address, port)) >= 0)
+        member.poll.take(std::span(buffer).first(static_cast<std::size_t>(count)), address, port, now);
 }
 
 void PollingGroup::run()

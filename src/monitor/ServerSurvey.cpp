@@ -2,6 +2,7 @@
 
 #include "monitor/GameSpyFragments.h"
 #include "monitor/QueryPackets.h"
+#include "platform/UdpSocket.h"
 
 #include <algorithm>
 #include <netinet/in.h>
@@ -50,7 +51,7 @@ public:
 
     std::vector<SurveyedServer> run()
     {
-        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        m_socket = openUdpSocket(0, 0, true);
         if (m_socket < 0)
             return std::move(m_rows);
         // Answers to a hundred servers may come at once.
@@ -81,15 +82,9 @@ private:
 
     void send(const ListedServer &server)
     {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = server.address;
-        to.sin_port = htons(server.queryPort);
-        ::sendto(m_socket, kGameSpyStatusQuery.data(), kGameSpyStatusQuery.size(), 0,
-                 reinterpret_cast<const sockaddr *>(&to), sizeof to);
-        to.sin_port = htons(server.gamePort());
-        ::sendto(m_socket, kSocketsInfoQuery.data(), kSocketsInfoQuery.size(), 0,
-                 reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        sendDatagram(m_socket, server.address, server.queryPort, kGameSpyStatusQuery.data(),
+                     kGameSpyStatusQuery.size());
+        sendDatagram(m_socket, server.address, server.gamePort(), kSocketsInfoQuery.data(), kSocketsInfoQuery.size());
         m_tokens -= 2;
     }
 
@@ -116,13 +111,12 @@ private:
             return;
         std::uint8_t datagram[kMaxDatagramBytes];
         for (;;) {
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t count =
-                ::recvfrom(m_socket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr *>(&from), &length);
+            std::uint32_t address = 0;
+            std::uint16_t port = 0;
+            const long count = receiveDatagram(m_socket, datagram, sizeof datagram, address, port);
             if (count < 0)
                 break;
-            take(std::span(datagram, static_cast<std::size_t>(count)), from.sin_addr.s_addr, ntohs(from.sin_port));
+            take(std::span(datagram, static_cast<std::size_t>(count)), address, port);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "monitor/SocketEndpoint.h"
 
+#include "platform/UdpSocket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -18,18 +20,8 @@ SocketEndpoint::~SocketEndpoint()
 bool SocketEndpoint::create(std::uint16_t port, std::uint32_t address)
 {
     closeSocket();
-    m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0)
-        return false;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = address;
-    if (bind(m_socket, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
-        closeSocket();
-        return false;
-    }
-    return true;
+    m_socket = openUdpSocket(port, address);
+    return m_socket >= 0;
 }
 
 int SocketEndpoint::reserveReceiveRoom(int bytes)
@@ -57,25 +49,12 @@ std::uint16_t SocketEndpoint::localPort() const
 
 long SocketEndpoint::sendTo(std::uint32_t address, std::uint16_t port, const void *data, std::size_t size)
 {
-    if (m_socket < 0)
-        return -1;
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = address;
-    return sendto(m_socket, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&target), sizeof target);
+    return m_socket < 0 ? -1 : sendDatagram(m_socket, address, port, data, size);
 }
 
 long SocketEndpoint::receive(void *buffer, std::size_t size, std::uint32_t &address, std::uint16_t &port)
 {
-    if (m_socket < 0)
-        return -1;
-    sockaddr_in source{};
-    socklen_t length = sizeof source;
-    const auto count = recvfrom(m_socket, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&source), &length);
-    address = source.sin_addr.s_addr;
-    port = ntohs(source.sin_port);
-    return count;
+    return m_socket < 0 ? -1 : receiveDatagram(m_socket, buffer, size, address, port);
 }
 
 std::optional<SocketEndpoint::Datagram> SocketEndpoint::receiveInto(std::span<std::uint8_t> buffer)
