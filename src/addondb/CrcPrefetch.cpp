@@ -46,13 +46,13 @@ std::optional<std::uint32_t> CrcPrefetch::crc(const std::string &path, std::uint
     Job *const found = find(path);
     if (!found) {
         guard.unlock();
-        return fileCrc(path, size);
+        return fileCrc(m_scanFolders, path, size);
     }
     Job &job = *found;
     if (job.state == State::Waiting) {
         job.state = State::Reading;
         guard.unlock();
-        const auto crc = fileCrc(path, size);
+        const auto crc = fileCrc(m_scanFolders, path, size);
         guard.lock();
         job.crc = crc;
         job.state = State::Done;
@@ -107,7 +107,7 @@ void CrcPrefetch::run()
         job->state = State::Reading;
         const File &file = job->file; // stays put: nothing changes a job once added
         guard.unlock();
-        const auto crc = fileCrc(file.path, file.size);
+        const auto crc = fileCrc(m_helperFolders, file.path, file.size);
         guard.lock();
         job->crc = crc;
         job->state = State::Done;

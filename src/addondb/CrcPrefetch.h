@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderCursor.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,7 +37,7 @@ public:
     // More files to read; the helper may start on them at once.
     void add(std::vector<File> files);
     // The CRC of path, as fileCrc gives it: the helper's when it got there
-    // first (waiting while it reads), else read here.
+    // first (waiting while it reads), else read here. From one thread only.
     std::optional<std::uint32_t> crc(const std::string &path, std::uint64_t size);
 
 private:
@@ -59,6 +61,8 @@ private:
     std::size_t m_helperNext = 0; // where the helper looks for work first
     bool m_waiting = false;       // the scan waits for the helper
     bool m_stop = false;
+    FolderCursor m_scanFolders;   // crc()'s caller's own
+    FolderCursor m_helperFolders; // the helper's own
     std::thread m_helper;
 };
 

@@ -2,8 +2,10 @@
 
 #include "addondb/Crc32.h"
 #include "platform/FileHandle.h"
+#include "platform/FolderCursor.h"
 
 #include <memory>
+#include <utility>
 
 namespace garrison {
 
@@ -21,10 +23,10 @@ unsigned char *threadBlock()
 
 } // namespace
 
-std::optional<std::uint32_t> fileCrc(const std::string &path, std::uint64_t listedSize)
+std::optional<std::uint32_t> fileCrc(FolderCursor &folders, const std::string &path, std::uint64_t listedSize)
 {
-    FileHandle file;
-    if (!file.open(path, FileHandle::Mode::ReadRegular))
+    FileHandle file = folders.open(path, FileHandle::Mode::ReadListed);
+    if (!file.isOpen())
         return std::nullopt;
     // A larger read-ahead pays only when the file takes more than one read.
     if (listedSize > kBlockSize)
@@ -32,6 +34,13 @@ std::optional<std::uint32_t> fileCrc(const std::string &path, std::uint64_t list
     unsigned char *block = threadBlock();
     std::uint32_t crc = 0;
     std::uint64_t done = 0;
+    // A pipe or a device put in the file's place since it was listed: the
+    // bytes tell first, an endless device included, so a file as listed
+    // costs no check of its kind.
+    bool checked = false;
+    const auto regular = [&] {
+        return std::exchange(checked, true) || file.isRegular();
+    };
     while (true) {
         const std::int64_t count = file.read(block, kBlockSize);
         if (count < 0)
@@ -42,7 +51,11 @@ std::optional<std::uint32_t> fileCrc(const std::string &path, std::uint64_t list
         done += static_cast<std::uint64_t>(count);
         if (static_cast<std::size_t>(count) < kBlockSize && done == listedSize)
             break;
+        if (done > listedSize && !regular())
+            return std::nullopt;
     }
+    if (done != listedSize && !regular())
+        return std::nullopt;
     return crc;
 }
 

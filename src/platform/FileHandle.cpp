@@ -17,6 +17,7 @@ int openFlags(FileHandle::Mode mode)
     case FileHandle::Mode::ReadExisting:
         return O_RDONLY;
     case FileHandle::Mode::ReadRegular:
+    case FileHandle::Mode::ReadListed:
         return O_RDONLY | O_NONBLOCK;
     case FileHandle::Mode::CreateTruncate:
         return O_WRONLY | O_CREAT | O_TRUNC;
@@ -59,17 +60,25 @@ FileHandle &FileHandle::operator=(FileHandle &&other) noexcept
 
 bool FileHandle::open(const std::string &path, Mode mode)
 {
+    return openIn(AT_FDCWD, path, mode);
+}
+
+bool FileHandle::openIn(int folderFd, const std::string &name, Mode mode)
+{
     close();
-    m_fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
-    if (m_fd >= 0 && (mode == Mode::ReadRegular || mode == Mode::AppendExisting)) {
-        // Opened without waiting, then checked: a pipe or a device named like an add-on is no add-on.
-        struct stat info {};
-        if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            close();
-            errno = EINVAL;
-        }
+    m_fd = ::openat(folderFd, name.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
+    // Opened without waiting, then checked: a pipe or a device named like an add-on is no add-on.
+    if (m_fd >= 0 && (mode == Mode::ReadRegular || mode == Mode::AppendExisting) && !isRegular()) {
+        close();
+        errno = EINVAL;
     }
     return m_fd >= 0;
+}
+
+bool FileHandle::isRegular() const
+{
+    struct stat info {};
+    return m_fd >= 0 && fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FileHandle::tryLock()

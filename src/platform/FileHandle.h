@@ -12,6 +12,8 @@ public:
     enum class Mode {
         ReadExisting,   // read an existing file; other readers may share it
         ReadRegular,    // as ReadExisting, but only a regular file: never waits on a pipe or a device
+        ReadListed,     // as ReadRegular, but its kind is left to the reader (isRegular), which
+                        // checks it only when the bytes differ from what a listing said
         CreateTruncate, // create or empty it, for writing
         CreateNew,      // create it for writing; fails when the name exists
         ReadWrite,      // open or create, for reading and writing
@@ -28,6 +30,8 @@ public:
     FileHandle &operator=(const FileHandle &) = delete;
 
     bool open(const std::string &path, Mode mode);
+    // name in the folder open as folderFd: no lookup of the folder's own path.
+    bool openIn(int folderFd, const std::string &name, Mode mode);
     bool isOpen() const { return m_fd >= 0; }
     // Byte counts, or -1 on failure. A write retries until all is written.
     std::int64_t read(void *buffer, std::size_t size);
@@ -38,6 +42,7 @@ public:
     void adviseSequential();
     // The size the file has now, or -1; it may change before it is read.
     std::int64_t size() const;
+    bool isRegular() const;
     // Takes the file for this process alone, without waiting: false when
     // another holds it. Released when the file closes.
     bool tryLock();

@@ -1,7 +1,10 @@
 #include "addondb/CrcPrefetch.h"
 #include "support/TempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -23,8 +26,10 @@ TEST(CrcPrefetch, EveryFileGetsItsOwnCrcWhateverThreadReadIt)
 {
     test::TempFolder folder;
     std::vector<std::string> paths;
+    // Runs of files in one folder, and folders taken in turns.
     for (int i = 0; i < 200; ++i)
-        paths.push_back(folder.write("f" + std::to_string(i), kKnown[i % 4].content));
+        paths.push_back(
+            folder.write("d" + std::to_string(i / 10 % 3) + "/f" + std::to_string(i), kKnown[i % 4].content));
     const auto sizeOf = [&](std::size_t i) {
         return std::strlen(kKnown[i % 4].content);
     };
@@ -47,17 +52,42 @@ TEST(CrcPrefetch, EveryFileGetsItsOwnCrcWhateverThreadReadIt)
     EXPECT_EQ(prefetch.crc(paths[5], 1), kKnown[1].crc);
 }
 
-TEST(CrcPrefetch, UnreadableFilesGiveNothing)
+// Also what was put in a listed file's place before it was read: a pipe, with
+// or without a writer, or an endless device, at whatever size was listed.
+TEST(CrcPrefetch, UnreadableFilesAndThingsThatAreNoFilesGiveNothing)
 {
     test::TempFolder folder;
     const std::string present = folder.write("present", "abc");
     folder.write("sub/inside", "x");
-    CrcPrefetch prefetch;
-    prefetch.add({{folder / "missing", 5}, {present, 3}, {folder / "sub", 4096}});
-    EXPECT_FALSE(prefetch.crc(folder / "missing", 5));
-    EXPECT_EQ(prefetch.crc(present, 3), 0x352441C2u);
-    EXPECT_FALSE(prefetch.crc(folder / "sub", 4096));
-    EXPECT_FALSE(prefetch.crc(folder / "never-added", 0));
+    const std::string pipe = folder / "pipe.pbo";
+    const std::string heldPipe = folder / "held.pbo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(heldPipe.c_str(), 0600), 0);
+    const int writer = open(heldPipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "abc", 3), 3);
+    const std::string zero = folder / "zero.pbo";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    for (int viaHelper = 0; viaHelper < 2; ++viaHelper) {
+        CrcPrefetch prefetch;
+        if (viaHelper)
+            prefetch.add({{folder / "missing", 5},
+                          {present, 3},
+                          {folder / "sub", 4096},
+                          {pipe, 3},
+                          {heldPipe, 10},
+                          {zero, 3},
+                          {zero, 3 << 20}});
+        EXPECT_FALSE(prefetch.crc(folder / "missing", 5));
+        EXPECT_EQ(prefetch.crc(present, 3), 0x352441C2u);
+        EXPECT_FALSE(prefetch.crc(folder / "sub", 4096));
+        EXPECT_FALSE(prefetch.crc(pipe, 3));
+        EXPECT_FALSE(prefetch.crc(heldPipe, 10));
+        EXPECT_FALSE(prefetch.crc(zero, 3));
+        EXPECT_FALSE(prefetch.crc(zero, 3 << 20));
+        EXPECT_FALSE(prefetch.crc(folder / "never-added", 0));
+    }
+    close(writer);
 }
 
 // The listed size only saves the last read: a file that grew or shrank since

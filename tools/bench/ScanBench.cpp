@@ -140,10 +140,14 @@ int main(int argc, char **argv)
             run("cd '" + work.string() + "' && '" + cli.string() + "' scan --game-folder " + quoted + " > /dev/null");
         });
     };
-    const double read = best(3, [&] { readLoop(folder); });
+    // Taken in turns, so that a slower spell of the machine (or of its page
+    // cache) weighs on both alike.
+    double read = 1e9;
     double cliFirst = 1e9;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i) {
+        read = std::min(read, seconds([&] { readLoop(folder); }));
         cliFirst = std::min(cliFirst, cliScan());
+    }
     const double rhash = best(3, [&] { run("rhash --crc32 -r " + quoted + " > /dev/null"); });
     const double firstScan = best(3, [&] {
         AddonDatabase database(language);
