@@ -37,21 +37,32 @@ struct PollingGroup::Member final : DatagramSender {
     ServerPoll poll;
 };
 
-PollingGroup::PollingGroup(std::uint32_t pollInterval) : m_pollInterval(pollInterval)
+PollingGroup::PollingGroup(std::uint32_t pollInterval)
+    : m_pollInterval(pollInterval), m_waits(epoll_create1(EPOLL_CLOEXEC))
 {
 }
 
 PollingGroup::~PollingGroup()
 {
     stop();
+    if (m_waits >= 0)
+        close(m_waits);
 }
 
 bool PollingGroup::add(StatusStore &status, std::uint32_t address, std::uint16_t gamePort, AutoAddonClient::Fetch fetch)
 {
+    if (m_waits < 0)
+        return false;
     const int fd = openUdpSocket(0, 0, true);
     if (fd < 0)
         return false;
     auto member = std::make_unique<Member>(status, m_pollInterval, fetch, fd);
+    // Watched from here on, so a server whose answers could never wake the thread is refused now, not left silent.
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = m_members.size();
+    if (epoll_ctl(m_waits, EPOLL_CTL_ADD, fd, &event) != 0)
+        return false;
     member->poll.setTarget(address, gamePort);
     m_members.push_back(std::move(member));
     return true;
@@ -75,19 +86,13 @@ void PollingGroup::readAll(Member &member, std::uint32_t now)
 
 void PollingGroup::run()
 {
-    const int waits = epoll_create1(EPOLL_CLOEXEC);
-    if (waits < 0)
+    if (m_waits < 0)
         return;
+    // Without it a stop is still seen within one wait.
     epoll_event stopEvent{};
     stopEvent.events = EPOLLIN;
     stopEvent.data.u64 = m_members.size();
-    epoll_ctl(waits, EPOLL_CTL_ADD, queueEventHandle(), &stopEvent);
-    for (std::size_t index = 0; index < m_members.size(); ++index) {
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = index;
-        epoll_ctl(waits, EPOLL_CTL_ADD, m_members[index]->fd, &event);
-    }
+    epoll_ctl(m_waits, EPOLL_CTL_ADD, queueEventHandle(), &stopEvent);
     const std::uint32_t begun = tickCount();
     std::size_t started = 0;
     std::uint32_t lastTicks = begun;
@@ -98,7 +103,7 @@ void PollingGroup::run()
         while (started < m_members.size() &&
                std::uint64_t{now - begun} * m_members.size() >= std::uint64_t{started} * m_pollInterval)
             m_members[started++]->poll.start(now);
-        const int ready = epoll_wait(waits, events.data(), static_cast<int>(events.size()),
+        const int ready = epoll_wait(m_waits, events.data(), static_cast<int>(events.size()),
                                      started < m_members.size() ? kTickGapMs : kWaitMilliseconds);
         now = tickCount();
         for (int i = 0; i < ready; ++i) {
@@ -112,7 +117,6 @@ void PollingGroup::run()
                 m_members[index]->poll.tick(now);
         }
     }
-    close(waits);
 }
 
 } // namespace garrison

@@ -19,7 +19,7 @@ public:
     ~PollingGroup() override;
 
     // Before start(): polls this server into status from a new socket; false
-    // when no socket can be had.
+    // when no socket can be had or watched.
     bool add(StatusStore &status, std::uint32_t address, std::uint16_t gamePort, AutoAddonClient::Fetch fetch);
     std::size_t size() const { return m_members.size(); }
 
@@ -32,6 +32,7 @@ private:
     void readAll(Member &member, std::uint32_t now);
 
     std::uint32_t m_pollInterval;
+    int m_waits; // the epoll set of the members' sockets; -1 when none could be made
     std::vector<std::unique_ptr<Member>> m_members;
 };
 
