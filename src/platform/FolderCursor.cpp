@@ -24,7 +24,8 @@ FileHandle FolderCursor::open(const std::string &path, FileHandle::Mode mode)
         if (m_fd >= 0)
             ::close(m_fd);
         m_folder = folder;
-        m_fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Only a place to open names in: needs the right to search the folder, as the full path did, not to read it.
+        m_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     if (m_fd >= 0)
         file.openIn(m_fd, path.substr(slash + 1), mode);
