@@ -7,4 +7,6 @@ scripts/install-deps.sh
 scripts/check-format.sh
 scripts/check-layers.sh
 scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Inside a network namespace of its own where a packet to anywhere but
+# loopback fails the run (scripts/loopback-only.sh).
+scripts/loopback-only.sh build/tools/garrison-leakwatch ctest --test-dir build --output-on-failure -j"$(nproc)"

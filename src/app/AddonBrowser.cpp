@@ -4,9 +4,10 @@
 
 namespace garrison {
 
-AddonBrowser::AddonBrowser(StatusStore &status, MonitorEndpoint &endpoint, const CentralHost &central)
+AddonBrowser::AddonBrowser(StatusStore &status, MonitorEndpoint &endpoint, const CentralHost &central,
+                           const HostResolver &resolve)
     : m_status(status), m_endpoint(endpoint), m_port(central.port),
-      m_lookup(std::make_unique<HostLookupTask>(central.host))
+      m_lookup(std::make_unique<HostLookupTask>(central.host, resolve))
 {
     std::lock_guard guard(m_status.lock);
     m_status.browserList.clear();

@@ -26,7 +26,8 @@ public:
     enum class State { Resolving, Asked, HostUnknown };
 
     // Forgets entries that came after an earlier browser closed.
-    AddonBrowser(StatusStore &status, MonitorEndpoint &endpoint, const CentralHost &central);
+    AddonBrowser(StatusStore &status, MonitorEndpoint &endpoint, const CentralHost &central,
+                 const HostResolver &resolve);
     // The dialog's timer; true when entries came in.
     bool poll();
     State state() const { return m_state; }

@@ -1,15 +1,14 @@
 #include "app/HostLookupTask.h"
 
-#include "platform/HostLookup.h"
-
 #include <thread>
 
 namespace garrison {
 
-HostLookupTask::HostLookupTask(std::string host) : m_host(std::move(host)), m_answer(std::make_shared<Answer>())
+HostLookupTask::HostLookupTask(std::string host, const HostResolver &resolve)
+    : m_host(std::move(host)), m_answer(std::make_shared<Answer>())
 {
-    std::thread([answer = m_answer, host = m_host] {
-        const auto address = resolveIpv4(host);
+    std::thread([answer = m_answer, host = m_host, resolve] {
+        const auto address = resolve(host);
         std::lock_guard guard(answer->lock);
         answer->address = address;
         answer->ended = true;

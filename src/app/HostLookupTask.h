@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HostLookup.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,7 +15,7 @@ namespace garrison {
 // given up on lets its thread finish alone.
 class HostLookupTask {
 public:
-    explicit HostLookupTask(std::string host);
+    HostLookupTask(std::string host, const HostResolver &resolve);
     const std::string &host() const { return m_host; }
     bool ended() const;
     // After ended(): the address in network order, nothing when it failed.

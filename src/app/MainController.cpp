@@ -235,7 +235,7 @@ void MainController::select(int index)
         watch(*dotted, portText);
         return;
     }
-    m_lookup = std::make_unique<HostLookupTask>(address.host);
+    m_lookup = std::make_unique<HostLookupTask>(address.host, m_start.resolve);
     m_lookupPort = portText;
     m_view.awaitFirstAnswer();
 }

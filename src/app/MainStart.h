@@ -2,6 +2,7 @@
 
 #include "app/SelfUpgrade.h"
 #include "monitor/QueryPackets.h"
+#include "platform/HostLookup.h"
 #include "servers/GameFolder.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct MainStart {
     std::uint32_t pollInterval = kPollIntervalMs;
     std::string programFolder = runningProgramFolder();
     UpgradeKey upgradeKey = kUpgradePublicKey; // tests sign with a key of their own
+    HostResolver resolve = resolveIpv4;        // tests never ask DNS
 };
 
 } // namespace garrison

@@ -16,14 +16,14 @@ void NewsAndUpgrade::start(std::optional<CentralHost> central)
     m_central = std::move(central);
     // Without a central server there is no news; the area stays hidden.
     if (m_central)
-        m_newsLookup = std::make_unique<HostLookupTask>(m_central->host);
+        m_newsLookup = std::make_unique<HostLookupTask>(m_central->host, m_start.resolve);
 }
 
 std::unique_ptr<AddonBrowser> NewsAndUpgrade::openBrowser()
 {
     if (!m_central)
         return nullptr;
-    return std::make_unique<AddonBrowser>(m_status, m_endpoint, *m_central);
+    return std::make_unique<AddonBrowser>(m_status, m_endpoint, *m_central, m_start.resolve);
 }
 
 void NewsAndUpgrade::tick()

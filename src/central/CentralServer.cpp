@@ -11,8 +11,9 @@
 
 namespace garrison {
 
-CentralServer::CentralServer(CentralSettings settings, std::function<void(const std::string &)> log)
-    : m_log(std::move(log)), m_settings(std::move(settings)),
+CentralServer::CentralServer(CentralSettings settings, std::function<void(const std::string &)> log,
+                             HostResolver resolve)
+    : m_log(std::move(log)), m_resolve(std::move(resolve)), m_settings(std::move(settings)),
       m_answers(*this, m_log, std::uint64_t{m_settings.rateLimitKib} * 1024,
                 std::uint64_t{m_settings.networkRateLimitKib} * 1024)
 {
@@ -62,7 +63,7 @@ void CentralServer::startPolls()
     for (const auto &target : m_settings.polled) {
         const ServerAddress split = splitServerAddress(target);
         const auto port = parsePortText(split.portText);
-        const auto address = port ? resolveIpv4(split.host) : std::nullopt;
+        const auto address = port ? m_resolve(split.host) : std::nullopt;
         if (!address) {
             m_log("not polled: " + target + " is no reachable HOST:PORT");
             continue;

@@ -4,6 +4,7 @@
 #include "monitor/DaemonAnswers.h"
 #include "monitor/PollingGroup.h"
 #include "monitor/SocketEndpoint.h"
+#include "platform/HostLookup.h"
 
 #include <functional>
 #include <memory>
@@ -27,8 +28,9 @@ public:
     // How polling goes is logged this long after the start, then once a minute.
     static constexpr std::uint32_t kFirstPollReportMs = 10000;
 
-    // log takes one line per event.
-    CentralServer(CentralSettings settings, std::function<void(const std::string &)> log);
+    // log takes one line per event; resolve looks up the polled servers' host names.
+    CentralServer(CentralSettings settings, std::function<void(const std::string &)> log,
+                  HostResolver resolve = resolveIpv4);
     ~CentralServer() override;
 
     // Binds the port and starts the polls; false, with the reason logged, when it cannot serve.
@@ -57,6 +59,7 @@ private:
     void reportPolls(std::uint32_t now);
 
     std::function<void(const std::string &)> m_log;
+    HostResolver m_resolve;
     std::mutex m_lock;
     CentralSettings m_settings;
     std::vector<Polled> m_polled;

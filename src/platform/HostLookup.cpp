@@ -4,14 +4,28 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace garrison {
+namespace {
+
+bool isInvalidName(std::string host)
+{
+    if (host.ends_with('.'))
+        host.pop_back();
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    return host == "invalid" || host.ends_with(".invalid");
+}
+
+} // namespace
 
 std::optional<std::uint32_t> resolveIpv4(const std::string &host)
 {
     in_addr dotted{};
     if (inet_pton(AF_INET, host.c_str(), &dotted) == 1)
         return dotted.s_addr;
-    if (host.empty())
+    if (host.empty() || isInvalidName(host))
         return std::nullopt;
     addrinfo hints{};
     hints.ai_family = AF_INET;

@@ -13,9 +13,9 @@ namespace {
 
 TEST(DataFolder, TheSwitchChoosesTheUsersDataFolder)
 {
-    std::vector<std::string> words{"--data-folder", "-connect=10.0.0.1", "--data-folder"};
+    std::vector<std::string> words{"--data-folder", "-connect=192.0.2.1", "--data-folder"};
     EXPECT_TRUE(takeDataFolderSwitch(words));
-    EXPECT_EQ(words, std::vector<std::string>{"-connect=10.0.0.1"});
+    EXPECT_EQ(words, std::vector<std::string>{"-connect=192.0.2.1"});
     EXPECT_FALSE(takeDataFolderSwitch(words));
 
     EXPECT_EQ(desktopDataFolder("/data", "/home/p"), "/data/garrison");

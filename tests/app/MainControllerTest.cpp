@@ -11,8 +11,10 @@
 #include "servers/LinuxSettings.h"
 #include "servers/SettingsFile.h"
 #include "support/Loopback.h"
+#include "support/SilentServer.h"
 #include "support/TempFolder.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +47,9 @@ protected:
         start.places = {temp / "noprefix", temp / "nohome"};
         start.pollInterval = 100;
         start.programFolder = programFolder;
+        start.resolve = [](const std::string &host) {
+            return lookUp(host);
+        };
         controller = std::make_unique<MainController>(view, language, start);
         EXPECT_TRUE(controller->initialise());
         return *controller;
@@ -61,6 +66,13 @@ protected:
             std::chrono::seconds(10));
     }
 
+    // Host names are never asked of DNS here: a dotted address is itself, any name cannot be found.
+    static std::optional<std::uint32_t> lookUp(const std::string &host)
+    {
+        in_addr dotted{};
+        return inet_pton(AF_INET, host.c_str(), &dotted) == 1 ? std::optional(dotted.s_addr) : std::nullopt;
+    }
+
     static inline const LanguageTable language = loadLanguageTable("/nonexistent/garrisonlanguage.ini");
     test::TempFolder temp;
     Settings settings;
@@ -68,6 +80,8 @@ protected:
     RecordingMainView view;
     std::unique_ptr<MainController> controller;
     std::uint32_t now = 1000;
+    // Servers a test selects but that never answer: polled on loopback only.
+    test::SilentServer first, second;
 };
 
 ServerEntry networkEntry(const std::string &address, const std::string &name)
@@ -138,7 +152,7 @@ TEST_F(MainControllerTest, ALocalEntryPollsNothingAndStillPlays)
 
 TEST_F(MainControllerTest, AnAddressThatDoesNotResolveSaysSo)
 {
-    settings.servers = {networkEntry("10.0.0.1:99999", "bad port"), networkEntry("no-such-host.invalid", "bad host"),
+    settings.servers = {networkEntry("192.0.2.1:99999", "bad port"), networkEntry("gone.example", "bad host"),
                         networkEntry("  :2302", "no host")};
     settings.selectedIndex = 0;
     auto &main = start();
@@ -153,8 +167,7 @@ TEST_F(MainControllerTest, AnAddressThatDoesNotResolveSaysSo)
         [&] {
             now += 500;
             main.tick(now);
-            return view.fields[MonitorField::Description] ==
-                   "Bad address error: the host no-such-host.invalid cannot be found";
+            return view.fields[MonitorField::Description] == "Bad address error: the host gone.example cannot be found";
         },
         std::chrono::seconds(60)));
     EXPECT_FALSE(main.monitoring());
@@ -179,7 +192,7 @@ TEST_F(MainControllerTest, AListItCannotReadIsKeptAsItIs)
     EXPECT_EQ(view.actions.front(),
               "notice garrison.sav cannot be read (it was written by a newer Garrison (format 12; "
               "this one reads 1 to 9)). Garrison works on without saving over it.");
-    EXPECT_TRUE(controller->add(networkEntry("10.1.2.3:2302", "typed")));
+    EXPECT_TRUE(controller->add(networkEntry(first.text(), "typed")));
     controller->shutDown(10, 10);
     EXPECT_EQ(temp.read("garrison.sav"), newer);
 }
@@ -204,7 +217,7 @@ TEST_F(MainControllerTest, AFolderThatCannotBeWrittenIsNamed)
 TEST_F(MainControllerTest, AFailedSaveIsToldOnceUntilOneSucceedsAndTheOldFileStays)
 {
     settings.options.autoAddonEnabled = true;
-    settings.servers = {networkEntry("10.1.2.3", "a")};
+    settings.servers = {networkEntry(first.text(false), "a")};
     auto &main = start();
     ASSERT_TRUE(tickUntil([&] { return main.databaseReady(); }));
     const auto notices = [&] {
@@ -219,7 +232,7 @@ TEST_F(MainControllerTest, AFailedSaveIsToldOnceUntilOneSucceedsAndTheOldFileSta
                                      "\" (Is a directory). The file that was there is left as it was.";
 
     std::filesystem::create_directory(temp / "garrison.sav.new");
-    EXPECT_TRUE(main.add(networkEntry("10.1.2.4", "b")));
+    EXPECT_TRUE(main.add(networkEntry(second.text(false), "b")));
     main.saveSettings();
     EXPECT_EQ(notices(), Names{listNotSaved}) << "told once, not at every save";
     EXPECT_EQ(SettingsFile::read(temp / "garrison.sav").settings.servers.size(), 1u);
@@ -255,9 +268,9 @@ TEST_F(MainControllerTest, AddEditAndDel)
     auto &main = start();
     EXPECT_EQ(view.selectedRow, -1);
 
-    ServerEntry typed = networkEntry("10.1.2.3:2302", "typed name");
+    ServerEntry typed = networkEntry(first.text(), "typed name");
     EXPECT_TRUE(main.add(typed));
-    EXPECT_EQ(view.rows, Names{"10.1.2.3:2302"}); // a new network entry is named after its address
+    EXPECT_EQ(view.rows, Names{first.text()}); // a new network entry is named after its address
     EXPECT_EQ(view.selectedRow, 0);
     EXPECT_TRUE(main.monitoring());
 
@@ -285,7 +298,7 @@ TEST_F(MainControllerTest, AddEditAndDel)
         EXPECT_EQ(text, "") << static_cast<int>(field);
 
     EXPECT_TRUE(main.edit(typed)); // without a selection, Edit adds
-    EXPECT_EQ(view.rows, Names{"10.1.2.3:2302"});
+    EXPECT_EQ(view.rows, Names{first.text()});
 }
 
 TEST_F(MainControllerTest, TheAlarmBoxPreviewsItsSound)
@@ -298,7 +311,7 @@ TEST_F(MainControllerTest, TheAlarmBoxPreviewsItsSound)
 
 TEST_F(MainControllerTest, SettingsAndWindowPlaceAreKeptAtShutDown)
 {
-    settings.servers = {networkEntry("10.1.2.3", "a"), networkEntry("10.1.2.4", "b")};
+    settings.servers = {networkEntry(first.text(false), "a"), networkEntry(second.text(false), "b")};
     settings.selectedIndex = 1;
     settings.options.windowLeft = 40;
     settings.options.windowTop = 30;
@@ -344,7 +357,7 @@ TEST_F(MainControllerTest, TheFirstAnswerShowsAtOnceWhileTheDatabaseLoads)
 TEST_F(MainControllerTest, TheFirstScanSaysSoThenTheDatabaseBecomesReady)
 {
     settings.options.autoAddonEnabled = true;
-    settings.servers = {networkEntry("10.1.2.3", "a")};
+    settings.servers = {networkEntry(first.text(false), "a")};
     settings.selectedIndex = 0;
     auto &main = start();
     EXPECT_EQ(view.actions.front(), "first run");
@@ -556,15 +569,16 @@ TEST_F(MainControllerTest, BrowserListsTheCentralServersEntriesAndTakesOne)
 
     peers::CentralConfig config;
     config.address = test::uniqueLoopbackAddress();
-    const BrowserEntry coop{0x0a00000a, 2302, 7, 1, "Evening coop"};
-    const BrowserEntry cti{0x0b00000a, 2402, 0, 0, "CTI"};
+    const test::SilentServer coopServer(2302), ctiServer(2402);
+    const BrowserEntry coop{coopServer.address(), 2302, 7, 1, "Evening coop"};
+    const BrowserEntry cti{ctiServer.address(), 2402, 0, 0, "CTI"};
     config.entries = {coop, cti, coop};
     peers::CentralPeer central(config);
     ASSERT_TRUE(central.start());
     LinuxSettings linuxSettings;
     linuxSettings.centralHost = dottedAddress(config.address);
     ASSERT_TRUE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
-    settings.servers = {networkEntry("10.0.0.11:2402", "Known CTI")};
+    settings.servers = {networkEntry(ctiServer.text(), "Known CTI")};
     auto &main = start();
 
     const auto browser = main.openBrowser();
@@ -577,26 +591,26 @@ TEST_F(MainControllerTest, BrowserListsTheCentralServersEntriesAndTakesOne)
     const auto row = [](const BrowserRow &r) {
         return r.name + "|" + r.players + "|" + r.address;
     };
-    EXPECT_EQ(row(browser->rows(true, true)[0]), "Evening coop|7|10.0.0.10:2302");
-    EXPECT_EQ(row(browser->rows(true, true)[1]), "CTI|0|10.0.0.11:2402");
+    EXPECT_EQ(row(browser->rows(true, true)[0]), "Evening coop|7|" + coopServer.text());
+    EXPECT_EQ(row(browser->rows(true, true)[1]), "CTI|0|" + ctiServer.text());
     EXPECT_EQ(browser->rows(false, true).size(), 1u);
     EXPECT_EQ(browser->rows(false, true)[0].name, "CTI");
     EXPECT_TRUE(browser->rows(false, false).empty());
 
     // An address already listed is selected, a new one added.
-    main.chooseBrowsedServer("10.0.0.11:2402");
+    main.chooseBrowsedServer(ctiServer.text());
     EXPECT_EQ(view.rows, Names{"Known CTI"});
     EXPECT_EQ(main.selectedIndex(), 0);
-    main.chooseBrowsedServer("10.0.0.10:2302");
-    EXPECT_EQ(view.rows, (Names{"Known CTI", "10.0.0.10:2302"}));
+    main.chooseBrowsedServer(coopServer.text());
+    EXPECT_EQ(view.rows, (Names{"Known CTI", coopServer.text()}));
     EXPECT_EQ(main.selectedIndex(), 1);
-    EXPECT_EQ(view.address, "10.0.0.10:2302");
+    EXPECT_EQ(view.address, coopServer.text());
 }
 
 TEST_F(MainControllerTest, AnUnknownCentralHostIsSaid)
 {
     LinuxSettings linuxSettings;
-    linuxSettings.centralHost = "no-such-host.invalid";
+    linuxSettings.centralHost = "gone.example";
     ASSERT_TRUE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
     const auto browser = start().openBrowser();
     ASSERT_NE(browser, nullptr);

@@ -21,7 +21,7 @@ TEST(StartupSwitches, RegistrationEndsAtOnceEmbeddingRunsWithoutAWindow)
         {{"/Embedding"}, StartupAction::NoWindow},
         {{"-x", "-AUTOMATION"}, StartupAction::NoWindow},
         {{"/Embeddingx"}, StartupAction::Run},
-        {{"-connect=10.0.0.1", "-port=2302"}, StartupAction::Run},
+        {{"-connect=192.0.2.1", "-port=2302"}, StartupAction::Run},
     };
     for (const auto &c : cases) {
         std::string line;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -27,25 +28,25 @@ TEST(CentralSettings, ReadsTheFileAndItsBrowserEntries)
 {
     test::TempFolder temp;
     temp.write("central.ini", "[server]\nbind = 127.0.0.1\nport = 48200\n[news]\npicture_url = http://x/b.gif\n"
-                              "text = Garrison 1.24\nlink = http://x/\n[browser]\npoll = 10.0.0.1:2302\n"
-                              "poll = coop.example\nentry = 10.0.0.2:2402:12:1:Coop: every evening\n");
+                              "text = Garrison 1.24\nlink = http://x/\n[browser]\npoll = 192.0.2.1:2302\n"
+                              "poll = coop.example\nentry = 192.0.2.2:2402:12:1:Coop: every evening\n");
     CentralSettings settings;
     std::string error;
     ASSERT_TRUE(loadCentralSettings(temp / "central.ini", settings, error)) << error;
     EXPECT_EQ(settings.port, 48200);
     EXPECT_EQ(settings.news.newsText, "Garrison 1.24");
-    EXPECT_EQ(settings.polled, (std::vector<std::string>{"10.0.0.1:2302", "coop.example"}));
+    EXPECT_EQ(settings.polled, (std::vector<std::string>{"192.0.2.1:2302", "coop.example"}));
     ASSERT_EQ(settings.entries.size(), 1u);
-    EXPECT_EQ(settings.entries[0], (BrowserEntry{0x0200000a, 2402, 12, 1, "Coop: every evening"}));
+    EXPECT_EQ(settings.entries[0], (BrowserEntry{0x020200c0, 2402, 12, 1, "Coop: every evening"}));
 
-    for (const char *bad : {"10.0.0.2:2402:12:1:", "10.0.0.2:2402:300:1:X", "10.0.0.2:99999:1:1:X", "host:1:1:1:X",
-                            "10.0.0.2:2402:1:X"}) {
+    for (const char *bad : {"192.0.2.2:2402:12:1:", "192.0.2.2:2402:300:1:X", "192.0.2.2:99999:1:1:X", "host:1:1:1:X",
+                            "192.0.2.2:2402:1:X"}) {
         BrowserEntry entry;
         EXPECT_FALSE(parseBrowserEntry(bad, entry)) << bad;
     }
-    temp.write("bad.ini", "[news]\ntext = fine\n[browser]\nentry = 10.0.0.2\n");
+    temp.write("bad.ini", "[news]\ntext = fine\n[browser]\nentry = 192.0.2.2\n");
     EXPECT_FALSE(loadCentralSettings(temp / "bad.ini", settings, error));
-    EXPECT_NE(error.find("line 4: \"entry = 10.0.0.2\""), std::string::npos) << error;
+    EXPECT_NE(error.find("line 4: \"entry = 192.0.2.2\""), std::string::npos) << error;
 }
 
 TEST(CentralSettings, TheShippedExampleReads)
@@ -70,7 +71,7 @@ TEST(CentralSettings, ACheckRefusesWhatTheServerWouldRefuse)
         {"[server]\nper_datagram = 2000\n", "line 2: \"per_datagram = 2000\""},
         {"[server]\nrate_limit = -1\n", "line 2: \"rate_limit = -1\""},
         {"[server]\nbind = 999.1.1.1\n", "bind = 999.1.1.1: no IPv4 address"},
-        {"[browser]\npoll = 10.0.0.1:99999\n", "poll = 10.0.0.1:99999: \"99999\" is no port number"},
+        {"[browser]\npoll = 192.0.2.1:99999\n", "poll = 192.0.2.1:99999: \"99999\" is no port number"},
         {"[browser]\npoll = :2302\n", "poll = :2302: no host name"},
     };
     for (const auto &c : bad) {
@@ -94,7 +95,7 @@ TEST(CentralProtocol, EveryDatagramStaysSmallAndEveryNameClean)
     std::vector<BrowserEntry> entries;
     for (std::uint32_t i = 0; i < 1500; ++i) {
         std::string name = "Server " + std::to_string(i) + "\r\n\x1b[31m" + std::string(i % 3 == 0 ? 8000 : 10, 'x');
-        entries.push_back({0x0100000a + (i << 24), static_cast<std::uint16_t>(2302 + i), 1, 0, name});
+        entries.push_back({0x010200c0 + (i << 24), static_cast<std::uint16_t>(2302 + i), 1, 0, name});
     }
     for (const std::size_t perDatagram : {std::size_t{1}, std::size_t{20}, std::size_t{200}, std::size_t{1000}}) {
         const auto answers = browserAnswers(0x1234, entries, perDatagram);
@@ -119,10 +120,13 @@ class CentralServerTest : public ::testing::Test {
 protected:
     std::unique_ptr<CentralServer> serve(const CentralSettings &settings)
     {
-        auto server = std::make_unique<CentralServer>(settings, [this](const std::string &line) {
-            std::lock_guard guard(logLock);
-            log += line + "\n";
-        });
+        auto server = std::make_unique<CentralServer>(
+            settings,
+            [this](const std::string &line) {
+                std::lock_guard guard(logLock);
+                log += line + "\n";
+            },
+            [this](const std::string &host) { return lookUp(host); });
         EXPECT_TRUE(server->open());
         EXPECT_TRUE(server->start());
         return server;
@@ -142,6 +146,16 @@ protected:
         return status.news;
     }
 
+    // Dotted addresses and the host names the test knows, without asking DNS; any other cannot be found.
+    std::optional<std::uint32_t> lookUp(const std::string &host) const
+    {
+        if (in_addr dotted{}; inet_pton(AF_INET, host.c_str(), &dotted) == 1)
+            return dotted.s_addr;
+        const auto found = names.find(host);
+        return found == names.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    std::map<std::string, std::uint32_t> names;
     std::mutex logLock;
     std::string log;
 };
@@ -171,8 +185,9 @@ TEST_F(CentralServerTest, ListsFixedEntriesAndPolledServersThatRunAutoAddon)
     CentralSettings settings;
     settings.bind = dottedAddress(test::uniqueLoopbackAddress());
     settings.news = {"http://x/banner.gif", "Garrison 1.24", "http://x/"};
-    settings.entries = {{0x0200000a, 2402, 3, 0, "Fixed"}};
-    settings.polled = {dottedAddress(withAddons) + ":2302", dottedAddress(without), "no-such-host.invalid:2302"};
+    settings.entries = {{*resolveIpv4("192.0.2.10"), 2402, 3, 0, "Fixed"}};
+    names["coop.example"] = withAddons;
+    settings.polled = {"coop.example:2302", dottedAddress(without), "gone.example:2302"};
     const auto server = serve(settings);
     const std::uint32_t central = *resolveIpv4(settings.bind);
 
@@ -201,7 +216,7 @@ TEST_F(CentralServerTest, ListsFixedEntriesAndPolledServersThatRunAutoAddon)
     EXPECT_EQ(news(central), (NewsAnswer{"http://x/banner.gif", "Garrison 1.25", "http://x/garrison125.ozp", true}));
     EXPECT_EQ(server->browserList().size(), 1u);
     std::lock_guard guard(logLock);
-    EXPECT_NE(log.find("not polled: no-such-host.invalid:2302"), std::string::npos) << log;
+    EXPECT_NE(log.find("not polled: gone.example:2302"), std::string::npos) << log;
     EXPECT_NE(log.find("browser list: 2 servers in 1 datagrams"), std::string::npos) << log;
     // The polled Auto-Addon server was asked for its list, never sent for it.
     for (const auto &request : addonServer.receivedRequests())
@@ -248,7 +263,7 @@ TEST_F(CentralServerTest, AHostilePolledServerGetsACleanShortEntryAndItsListIsNe
     CentralSettings settings;
     settings.bind = dottedAddress(test::uniqueLoopbackAddress());
     for (std::uint32_t i = 0; i < 30; ++i)
-        settings.entries.push_back({0x0100000a + (i << 24), 2302, 1, 1, "Honest " + std::to_string(i)});
+        settings.entries.push_back({0x010200c0 + (i << 24), 2302, 1, 1, "Honest " + std::to_string(i)});
     settings.polled = {dottedAddress(hostile) + ":2302"};
     const auto server = serve(settings);
     ASSERT_TRUE(eventually([&] { return server->browserList().size() == 31; }, std::chrono::seconds(10)));
@@ -275,7 +290,7 @@ TEST_F(CentralServerTest, AFloodIsHeldToTheBudgetOfAnAddressAndOfItsNetwork)
     const std::uint32_t central = test::uniqueLoopbackAddress();
     settings.bind = dottedAddress(central);
     for (std::uint32_t i = 0; i < 200; ++i)
-        settings.entries.push_back({0x0100000a + (i << 24), 2302, 1, 1, "Server " + std::to_string(i)});
+        settings.entries.push_back({0x010200c0 + (i << 24), 2302, 1, 1, "Server " + std::to_string(i)});
     settings.rateLimitKib = 8;
     settings.networkRateLimitKib = 12;
     const auto server = serve(settings);

@@ -8,8 +8,7 @@ aaserver=$3
 serve_folder=$4
 address="127.$(( $$ % 250 + 1 )).$(( ($$ / 250) % 250 + 1 )).19"
 . "$(dirname "$0")/checks.sh"
-enter_work_folder
-chmod 755 "$work" # nginx's workers read the zips as nobody when the test runs as root
+enter_served_work_folder
 export HOME="$work/home" WINEPREFIX="$work/prefix"
 
 mkdir -p game/AddOns src/tanks src/island src/maps zips
@@ -62,6 +61,7 @@ aaserver_pid=$!
 trap 'kill $nginx_pid $game_pid $aaserver_pid 2>/dev/null; wait; rm -rf "$work"' EXIT
 wait_listening game.log
 wait_listening aaserver.log
+wait_http "$address:8080" "nginx.out nginx/error.log"
 "$cli" discover --game-folder game > /dev/null
 "$cli" scan > /dev/null
 
@@ -89,7 +89,7 @@ done < <(sed -n 's/^ *"path": "\(.*\)",$/\1/p; s/^ *"crc": "\(.*\)",$/\1/p' <<< 
 
 # A zip copied in while the server runs: a new list, not the cached one.
 (cd src/maps && echo "a map" > map.pbo && zip -q "$work/zips/maps.zip" map.pbo)
-for _ in $(seq 100); do grep -q "serving 3 packages" aaserver.log && break; sleep 0.1; done
+wait_ready "the new zip is taken up" aaserver.log grep -q "serving 3 packages" aaserver.log
 contains "the server took up the new zip" "$(cat aaserver.log)" 'serving 3 packages'
 out=$("$cli" offered "$address" --password pw --json)
 contains "the client gets the new list" "$out" '"name": "maps"'
@@ -99,7 +99,7 @@ same "two lists served under two ids" "$(grep -o 'as list [0-9a-f]*' aaserver.lo
 (cd src/maps && printf 'x' > "$(printf 'evil\n2026-01-01 00:00:00 serving 0 packages.pbo')" &&
   zip -q "$work/zips/$(printf 'evil\nforged.zip')" ./*.pbo)
 kill -HUP $aaserver_pid
-for _ in $(seq 100); do grep -q "serving 4 packages" aaserver.log && break; sleep 0.1; done
+wait_ready "SIGHUP's list" aaserver.log grep -q "serving 4 packages" aaserver.log
 holds "SIGHUP leaves the server running" kill -0 $aaserver_pid
 contains "SIGHUP rescans" "$(cat aaserver.log)" 'SIGHUP: reading the zips folder again'
 contains "the new list after SIGHUP" "$(cat aaserver.log)" 'serving 4 packages'

@@ -8,8 +8,8 @@ address="127.$(( $$ % 250 + 1 )).$(( ($$ / 250) % 250 + 1 )).9"
 enter_work_folder
 
 "$central" --bind "$address" --picture-url http://127.0.0.1/banner.gif --news-text 'Garrison 1.23' \
-  --link http://127.0.0.1/garrison.OZP --entry 10.0.0.1:2302:12:1:Coop --entry 10.0.0.2:2402:0:0:CTI \
-  --entry 10.0.0.1:2302:12:1:Coop --per-datagram 2 > central.log &
+  --link http://127.0.0.1/garrison.OZP --entry 192.0.2.1:2302:12:1:Coop --entry 192.0.2.2:2402:0:0:CTI \
+  --entry 192.0.2.1:2302:12:1:Coop --per-datagram 2 > central.log &
 pid=$!
 trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 wait_listening central.log
@@ -22,8 +22,8 @@ contains "upgrade" "$json" '"upgrade_available": true'
 
 list=$("$cli" browse "$address" --seconds 1)
 status_is "browse" $? 0
-same "entries once each" "$list" "10.0.0.1:2302  12 players  Flashpoint Resistance  Coop
-10.0.0.2:2402  0 players  Operation Flashpoint  CTI"
+same "entries once each" "$list" "192.0.2.1:2302  12 players  Flashpoint Resistance  Coop
+192.0.2.2:2402  0 players  Operation Flashpoint  CTI"
 
 "$cli" news "$address:2302" --seconds 0.5 2> err.txt
 status_is "nothing on another port" $? 1
@@ -55,13 +55,13 @@ same "a wrong check word" "$(news_request "$address" 1)" "silence"
 status_is "--port 0" $? 105
 "$central" --per-datagram 2000 > out.txt 2>&1
 status_is "--per-datagram 2000" $? 105
-printf '[server]\nbind = 999.1.1.1\n[browser]\npoll = 10.0.0.1:99999\n' > bad.ini
+printf '[server]\nbind = 999.1.1.1\n[browser]\npoll = 192.0.2.1:99999\n' > bad.ini
 "$central" --config bad.ini --check > out.txt 2>&1
 status_is "--check of a bad file" $? 2
 contains "--check names the bind" "$(cat out.txt)" 'bind = 999.1.1.1: no IPv4 address'
-contains "--check names the poll" "$(cat out.txt)" 'poll = 10.0.0.1:99999: "99999" is no port number'
-out=$("$central" --entry $'10.0.0.3:2302:1:1:Evil\nforged' --check)
+contains "--check names the poll" "$(cat out.txt)" 'poll = 192.0.2.1:99999: "99999" is no port number'
+out=$("$central" --entry $'192.0.2.3:2302:1:1:Evil\nforged' --check)
 status_is "--check of good flags" $? 0
-contains "--check shows the entry as served" "$out" '10.0.0.3:2302  Evilforged'
+contains "--check shows the entry as served" "$out" '192.0.2.3:2302  Evilforged'
 
 finish

@@ -33,15 +33,39 @@ enter_work_folder() {
   trap 'rm -rf "$work"' EXIT
   cd "$work" || exit 1
 }
-# Waits until a peer's output file says it listens (10 seconds at most).
-wait_listening() { # file
+# The same, for a test whose files nginx serves: its workers must reach them.
+enter_served_work_folder() {
+  work=$("$(dirname "${BASH_SOURCE[0]}")/../../tools/nginx/served-temp-folder.sh") || exit 1
+  trap 'rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+}
+# A helper gets this long to be ready, however busy the machine is.
+ready_seconds=60
+# Waits until the command succeeds; when it never does, shows what the
+# helper itself printed, so the failure says why.
+wait_ready() { # description, the helper's output files (separated by spaces), command...
   checks=$((checks + 1))
-  local i
-  for i in $(seq 200); do
-    grep -q listening "$1" 2>/dev/null && return 0
+  local description=$1 outputs=$2 deadline=$((SECONDS + ready_seconds)) output
+  shift 2
+  until "$@" > /dev/null 2>&1; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "$description: not ready after $ready_seconds s"
+      for output in $outputs; do
+        echo "--- $output:"
+        cat "$output" 2>&1
+      done
+      return 1
+    fi
     sleep 0.05
   done
-  fail "$1: the peer never said it listens"
+}
+# Waits until a peer's output file says it listens.
+wait_listening() { # file
+  wait_ready "$1: the peer says it listens" "$1" grep -q listening "$1"
+}
+# Waits until an HTTP server answers at all (any status but curl's 000).
+wait_http() { # address:port, the helper's output files
+  wait_ready "http://$1/ answers" "$2" bash -c "[ \"\$(curl -s -o /dev/null -w '%{http_code}' 'http://$1/')\" != 000 ]"
 }
 golden_folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/golden"
 # Compares output with a golden file in golden/, once what changes from run

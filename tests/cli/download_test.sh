@@ -89,7 +89,7 @@ wait_listening addon2.log
 # Killed once a part has arrived: the part and its record stay.
 "$cli" download "$address2" --password pw > killed.log 2>&1 &
 download_pid=$!
-holds "a part arrives" bash -c "for i in \$(seq 400); do [ \$(stat -c %s big.tmp 2>/dev/null || echo 0) -gt 60000 ] && exit 0; sleep 0.05; done; exit 1"
+wait_ready "a part arrives" killed.log bash -c '[ "$(stat -c %s big.tmp 2> /dev/null || echo 0)" -gt 60000 ]'
 kill -KILL $download_pid
 wait $download_pid 2> /dev/null
 held=$(stat -c %s big.tmp)

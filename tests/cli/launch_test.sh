@@ -64,7 +64,7 @@ same "no prefix of ours" "$(grep -c WINEPREFIX <<< "$out")" "0"
 export STEAM_RECORD="$work/steam-args.txt"
 PATH="$work/bin:$PATH" "$cli" launch --entry 1 --keep-my-mods --game-folder "$steam_game" > steam.log 2>&1
 status_is "started through Steam" $? 0
-holds "the stand-in ran" bash -c "for i in \$(seq 200); do [ -e '$STEAM_RECORD' ] && exit 0; sleep 0.05; done; exit 1"
+wait_ready "the stand-in ran" steam.log test -e "$STEAM_RECORD"
 same "what Steam was given" "$(tr '\n' ' ' < "$STEAM_RECORD" 2> /dev/null)" \
   "$steam_game [-applaunch] [65790] [-nosplash] [-connect=$address] [-port=2302] [-password=pw] [-mod=@b] "
 PATH="$work/nothing" "$cli" launch --entry 1 --keep-my-mods --game-folder "$steam_game" > nosteam.log 2>&1

@@ -38,6 +38,7 @@ status_is "bad port" $? 2
 contains "bad port message" "$(cat err.txt)" 'bad address'
 "$cli" query "no-such-host.invalid" 2> err.txt
 status_is "unresolvable host" $? 2
+contains "unresolvable host message" "$(cat err.txt)" 'cannot resolve host "no-such-host.invalid"'
 "$cli" query "$address:2400" --seconds 1 2> err.txt
 status_is "silent port" $? 1
 contains "silence message" "$(cat err.txt)" 'no answer'

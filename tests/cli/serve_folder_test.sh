@@ -4,8 +4,7 @@ set -u
 serve_folder=$1
 address="127.$(( $$ % 250 + 1 )).$(( ($$ / 250) % 250 + 1 )).23"
 . "$(dirname "$0")/checks.sh"
-enter_work_folder
-chmod 755 "$work"
+enter_served_work_folder
 
 mkdir -p "my zips/.git" "my zips/sub"
 head -c 3000 /dev/urandom > "my zips/tanks.zip"
@@ -30,7 +29,7 @@ fi
 "$serve_folder" "my zips" "$address:8080" state > nginx.out 2>&1 &
 nginx_pid=$!
 trap 'kill $nginx_pid 2>/dev/null; wait; rm -rf "$work"' EXIT
-for _ in $(seq 100); do curl -s -o /dev/null "http://$address:8080/" && break; sleep 0.1; done
+wait_http "$address:8080" "nginx.out state/error.log"
 code() { curl -s -o got -w '%{http_code}' "$@"; }
 same "a zip" "$(code "http://$address:8080/tanks.zip")" 200
 holds "its bytes" cmp -s got "my zips/tanks.zip"

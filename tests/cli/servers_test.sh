@@ -8,13 +8,13 @@ enter_work_folder
 out=$("$cli" servers --json)
 contains "no file: defaults" "$out" '"selected_index": -1'
 
-"$cli" servers --apply-command-line -- -connect=10.0.0.1 -port=2302 -password=pw -nosplash -name=Bob > /dev/null
+"$cli" servers --apply-command-line -- -connect=192.0.2.1 -port=2302 -password=pw -nosplash -name=Bob > /dev/null
 out=$("$cli" servers --json)
-contains "entry made" "$out" '"address": "10.0.0.1:2302"'
+contains "entry made" "$out" '"address": "192.0.2.1:2302"'
 contains "name quoted" "$out" '"startup_parameters": "\"-name=Bob\""'
 contains "selected" "$out" '"selected_index": 0'
 
-"$cli" servers --apply-command-line -- -CONNECT=10.0.0.1 -PORT=2302 -mod=@a > /dev/null
+"$cli" servers --apply-command-line -- -CONNECT=192.0.2.1 -PORT=2302 -mod=@a > /dev/null
 out=$("$cli" servers --json)
 same "one entry per address" "$(grep -c '"address"' <<< "$out")" 1
 contains "mods replaced" "$out" '"manual_mods": "@a"'
@@ -39,7 +39,7 @@ seconds forever|offered 127.0.0.1 --seconds inf
 entry not a number|servers --entry abc
 negative entry|servers --entry -1 --name XX
 fields without an entry|servers --name YY
-switches without --apply-command-line|servers -- -connect=10.0.0.9
+switches without --apply-command-line|servers -- -connect=192.0.2.9
 password without its value|servers --add --password
 launch entry negative|launch --dry-run --entry -3
 EOF
@@ -48,13 +48,13 @@ holds "no usage error changed the list" cmp -s garrison.sav before.sav
 
 # Texts go in and come out in the game's code page.
 echo "code_page = Windows-1251" > garrison-linux.conf
-"$cli" servers --add --name "Сервер Иван" --password "пароль" --address 10.0.0.7:2302 > /dev/null
+"$cli" servers --add --name "Сервер Иван" --password "пароль" --address 192.0.2.7:2302 > /dev/null
 status_is "a Cyrillic entry" $? 0
 out=$("$cli" servers --json)
 contains "its name" "$out" '"name": "Сервер Иван"'
 contains "its password" "$out" '"password": "пароль"'
 holds "stored as Windows-1251" grep -q "$(printf '\xef\xe0\xf0\xee\xeb\xfc')" garrison.sav
-"$cli" servers --apply-command-line -- -connect=10.0.0.8 -password=Жук > /dev/null
+"$cli" servers --apply-command-line -- -connect=192.0.2.8 -password=Жук > /dev/null
 contains "switches in the code page too" "$("$cli" servers --json)" '"password": "Жук"'
 echo "code_page = Windows-1252" > garrison-linux.conf
 cp garrison.sav before.sav
@@ -71,7 +71,7 @@ for bytes in '\001\011\000\000\000' '\000\014\000\000\000\001\000\000\000later' 
   "$cli" servers > out.txt 2> err.txt
   status_is "unreadable list refused" $? 1
   contains "says why" "$(cat err.txt)" 'garrison.sav cannot be read ('
-  "$cli" servers --add --name X --address 10.0.0.1:2302 2> err.txt
+  "$cli" servers --add --name X --address 192.0.2.1:2302 2> err.txt
   status_is "unreadable list not edited" $? 1
   holds "the file as it was" cmp -s garrison.sav kept.sav
 done

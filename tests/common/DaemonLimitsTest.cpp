@@ -21,28 +21,28 @@ TEST(SendBudget, EachAddressHasItsOwnBudgetRefilledOverAMinute)
 {
     SendBudget budget(6000, 32);
     const std::uint32_t start = 0xFFFFF000; // the tick wraps on the way
-    EXPECT_TRUE(budget.take(ip("10.0.0.1"), 4000, start));
-    EXPECT_TRUE(budget.take(ip("10.0.0.1"), 2000, start));
-    EXPECT_FALSE(budget.take(ip("10.0.0.1"), 1, start));
-    EXPECT_TRUE(budget.take(ip("10.0.0.2"), 6000, start)) << "another address";
+    EXPECT_TRUE(budget.take(ip("192.0.2.1"), 4000, start));
+    EXPECT_TRUE(budget.take(ip("192.0.2.1"), 2000, start));
+    EXPECT_FALSE(budget.take(ip("192.0.2.1"), 1, start));
+    EXPECT_TRUE(budget.take(ip("192.0.2.2"), 6000, start)) << "another address";
     // 100 bytes a second come back; a flood at any rate gets no more.
     for (std::uint32_t ms = 1; ms < 1000; ++ms)
-        EXPECT_FALSE(budget.take(ip("10.0.0.1"), 100, start + ms)) << ms;
-    EXPECT_TRUE(budget.take(ip("10.0.0.1"), 100, start + 1000));
-    EXPECT_FALSE(budget.take(ip("10.0.0.1"), 100, start + 1500));
+        EXPECT_FALSE(budget.take(ip("192.0.2.1"), 100, start + ms)) << ms;
+    EXPECT_TRUE(budget.take(ip("192.0.2.1"), 100, start + 1000));
+    EXPECT_FALSE(budget.take(ip("192.0.2.1"), 100, start + 1500));
     // After a quiet minute the budget is whole again, never more.
-    EXPECT_TRUE(budget.take(ip("10.0.0.1"), 6000, start + 3'600'000));
-    EXPECT_FALSE(budget.take(ip("10.0.0.1"), 1, start + 3'600'000));
+    EXPECT_TRUE(budget.take(ip("192.0.2.1"), 6000, start + 3'600'000));
+    EXPECT_FALSE(budget.take(ip("192.0.2.1"), 1, start + 3'600'000));
 }
 
 TEST(SendBudget, AnAnswerLargerThanTheBudgetGoesOutOnlyWhenItIsWhole)
 {
     SendBudget budget(1000, 32);
-    EXPECT_TRUE(budget.take(ip("10.0.0.1"), 5000, 0));
+    EXPECT_TRUE(budget.take(ip("192.0.2.1"), 5000, 0));
     // It left a debt: the next minute gives nothing, four more pay it off.
-    EXPECT_FALSE(budget.take(ip("10.0.0.1"), 1, 60'000));
-    EXPECT_FALSE(budget.take(ip("10.0.0.1"), 5000, 240'000));
-    EXPECT_TRUE(budget.take(ip("10.0.0.1"), 5000, 300'000));
+    EXPECT_FALSE(budget.take(ip("192.0.2.1"), 1, 60'000));
+    EXPECT_FALSE(budget.take(ip("192.0.2.1"), 5000, 240'000));
+    EXPECT_TRUE(budget.take(ip("192.0.2.1"), 5000, 300'000));
 }
 
 TEST(SendBudget, ANetworkBudgetIsSharedByItsAddresses)

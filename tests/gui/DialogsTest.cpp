@@ -78,7 +78,7 @@ TEST(ServerSetupDialog, ModListsFollowTheButtonsAndOkJoinsThem)
     inputs.modFolders = {"zeta", "alpha", "Beta"};
     inputs.editing = true;
     ServerEntry entry;
-    entry.address = "10.0.0.1";
+    entry.address = "192.0.2.1";
     entry.name = "Club";
     entry.manualMods = " BETA ; missing";
     ServerSetupDialog dialog(english(), inputs, entry, "/games/ofp/");
@@ -124,7 +124,7 @@ TEST(ServerSetupDialog, ANewEntryAndTheLocalMode)
     EXPECT_FALSE(child<QPushButton>(dialog, "autoDetectButton").isEnabled());
     EXPECT_EQ(child<QPushButton>(dialog, "upButton").toolTip().left(24), "Move selected mod up (lo");
 
-    child<QLineEdit>(dialog, "addressEdit").setText("10.1.1.1");
+    child<QLineEdit>(dialog, "addressEdit").setText("198.51.100.11");
     QTest::mouseClick(&child<QWidget>(dialog, "localButton"), Qt::LeftButton);
     EXPECT_TRUE(child<QLineEdit>(dialog, "descEdit").isEnabled());
     EXPECT_FALSE(child<QLineEdit>(dialog, "addressEdit").isEnabled());
@@ -134,7 +134,7 @@ TEST(ServerSetupDialog, ANewEntryAndTheLocalMode)
     click(dialog, "okButton");
     EXPECT_TRUE(dialog.result().local);
     EXPECT_EQ(dialog.result().name, "Training");
-    EXPECT_EQ(dialog.result().address, "10.1.1.1") << "what was typed is kept";
+    EXPECT_EQ(dialog.result().address, "198.51.100.11") << "what was typed is kept";
     EXPECT_FALSE(dialog.result().loadServerMods);
 }
 
@@ -144,7 +144,7 @@ TEST(ServerSetupDialog, CopyFromListsTwoHundredAndTakesTheChosenEntry)
     inputs.modFolders = {"a", "b"};
     for (int i = 0; i < 250; ++i) {
         ServerEntry entry;
-        entry.address = "10.0.0." + std::to_string(i % 250);
+        entry.address = "192.0.2." + std::to_string(i % 250);
         entry.name = "Server " + std::to_string(i);
         entry.manualMods = i == 2 ? "b" : "";
         entry.password = i == 2 ? "two" : "";
@@ -166,7 +166,7 @@ TEST(ServerSetupDialog, CopyFromListsTwoHundredAndTakesTheChosenEntry)
     poll->start(10);
     click(dialog, "copyFromButton");
     EXPECT_EQ(offered, 200);
-    EXPECT_EQ(child<QLineEdit>(dialog, "addressEdit").text(), "10.0.0.2");
+    EXPECT_EQ(child<QLineEdit>(dialog, "addressEdit").text(), "192.0.2.2");
     EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit").text(), "two");
     EXPECT_EQ(rows(child<QTreeWidget>(dialog, "toLoadList")), QStringList{"b"});
     EXPECT_EQ(rows(child<QTreeWidget>(dialog, "availableList")), QStringList{"a"});

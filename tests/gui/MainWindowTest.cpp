@@ -18,6 +18,7 @@
 #include "support/Loopback.h"
 #include "support/MasterPeerProcess.h"
 #include "support/SigningKey.h"
+#include "support/SilentServer.h"
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
 
@@ -110,6 +111,8 @@ protected:
     }
 
     test::TempFolder temp;
+    // A server a test selects that never answers: polled on loopback only.
+    test::SilentServer silent;
     Settings settings;
     test::RecordingSound sound;
     std::unique_ptr<LanguageTable> language;
@@ -184,7 +187,7 @@ TEST_F(MainWindowTest, TheLongestStateIsNotCut)
 TEST_F(MainWindowTest, TheServerListInTheChosenCodePage)
 {
     temp.write("garrison-linux.conf", "runner = true\ncode_page = Windows-1251\n");
-    settings.servers = {networkEntry("10.0.0.7:2302", "\xd1\xe5\xf0\xe2\xe5\xf0 \xc8\xe2\xe0\xed")};
+    settings.servers = {networkEntry(silent.text(), "\xd1\xe5\xf0\xe2\xe5\xf0 \xc8\xe2\xe0\xed")};
     open();
     EXPECT_EQ(window->findChild<QComboBox *>("serverList")->itemText(0), QString::fromUtf8("Сервер Иван"));
     window.reset();
@@ -195,7 +198,7 @@ TEST_F(MainWindowTest, LocalEntriesAndBadAddressesPollNothing)
 {
     ServerEntry local = networkEntry("", "Single player");
     local.local = true;
-    settings.servers = {local, networkEntry("10.0.0.1:70000", "Broken")};
+    settings.servers = {local, networkEntry("192.0.2.1:70000", "Broken")};
     settings.selectedIndex = 0;
     open();
     EXPECT_EQ(shown(1001), "Local server");
@@ -203,7 +206,7 @@ TEST_F(MainWindowTest, LocalEntriesAndBadAddressesPollNothing)
     EXPECT_FALSE(window->controller().monitoring());
     control<QComboBox>(1027).setCurrentIndex(1);
     EXPECT_EQ(shown(1001), "Bad address error: the port must be a number from 1 to 65535, not 70000");
-    EXPECT_EQ(shown(1037), "10.0.0.1:70000");
+    EXPECT_EQ(shown(1037), "192.0.2.1:70000");
     EXPECT_FALSE(window->controller().monitoring());
 }
 
@@ -240,15 +243,15 @@ TEST_F(MainWindowTest, EscapeAndEnterNeitherCloseNorPlay)
 TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
 {
     open();
-    whenModalOpens([](QWidget &dialog) {
-        dialog.findChild<QLineEdit *>("addressEdit")->setText(" 10.9.8.7:2302 ");
+    whenModalOpens([&](QWidget &dialog) {
+        dialog.findChild<QLineEdit *>("addressEdit")->setText(QString::fromStdString(" " + silent.text() + " "));
         QTest::mouseClick(dialog.findChild<QPushButton *>("okButton"), Qt::LeftButton);
     });
     QTest::mouseClick(&control<QPushButton>(1018), Qt::LeftButton);
     auto &servers = control<QComboBox>(1027);
     ASSERT_EQ(servers.count(), 1);
-    EXPECT_EQ(servers.itemText(0), "10.9.8.7:2302"); // named after its address
-    EXPECT_EQ(shown(1037), "10.9.8.7:2302");
+    EXPECT_EQ(servers.itemText(0).toStdString(), silent.text()); // named after its address
+    EXPECT_EQ(shown(1037).toStdString(), silent.text());
 
     whenModalOpens([](QWidget &dialog) {
         auto *description = dialog.findChild<QLineEdit *>("descEdit");
@@ -616,11 +619,12 @@ TEST_F(MainWindowTest, TheBrowserListsTheCentralServersAndTakesOne)
 {
     peers::CentralConfig config;
     config.address = test::uniqueLoopbackAddress();
-    config.entries = {{0x0a00000a, 2302, 7, 1, "Evening coop"}, {0x0b00000a, 2402, 3, 0, "CTI"}};
+    const test::SilentServer cti(2402);
+    config.entries = {{*resolveIpv4("192.0.2.10"), 2302, 7, 1, "Evening coop"}, {cti.address(), 2402, 3, 0, "CTI"}};
     peers::CentralPeer central(config);
     ASSERT_TRUE(central.start());
     temp.write("garrison-linux.conf", "runner = true\ncentral_host = " + dottedAddress(config.address) + "\n");
-    settings.servers = {networkEntry("10.0.0.99:2302", "Known")};
+    settings.servers = {networkEntry("192.0.2.99:2302", "Known")};
     open();
 
     whenModalOpens<BrowserDialog>([&](BrowserDialog &dialog) {
@@ -630,7 +634,7 @@ TEST_F(MainWindowTest, TheBrowserListsTheCentralServersAndTakesOne)
         dialog.findChild<QCheckBox *>("flashpointBox")->click();
         ASSERT_EQ(list.topLevelItemCount(), 2);
         EXPECT_EQ(list.topLevelItem(1)->text(1), "3");
-        EXPECT_EQ(list.topLevelItem(1)->text(2), "10.0.0.11:2402");
+        EXPECT_EQ(list.topLevelItem(1)->text(2).toStdString(), cti.text());
         auto *select = dialog.findChild<QPushButton *>("selectButton");
         EXPECT_FALSE(select->isEnabled());
         list.setCurrentItem(list.topLevelItem(1));
@@ -640,8 +644,8 @@ TEST_F(MainWindowTest, TheBrowserListsTheCentralServersAndTakesOne)
     QTest::mouseClick(&control<QPushButton>(1035), Qt::LeftButton);
     auto &servers = control<QComboBox>(1027);
     ASSERT_EQ(servers.count(), 2);
-    EXPECT_EQ(servers.currentText(), "10.0.0.11:2402");
-    EXPECT_EQ(shown(1037), "10.0.0.11:2402");
+    EXPECT_EQ(servers.currentText().toStdString(), cti.text());
+    EXPECT_EQ(shown(1037).toStdString(), cti.text());
 }
 
 TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)

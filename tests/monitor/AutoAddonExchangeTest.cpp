@@ -177,8 +177,8 @@ TEST(CentralServerExchange, NewsAndBrowserList)
     config.pictureUrl = "http://127.0.0.1/banner.gif";
     config.newsText = "Garrison 1.23 is out";
     config.link = "http://127.0.0.1/garrison123.OZP";
-    const BrowserEntry first{0x0a00000a, 2302, 0, 1, "Evening coop"};
-    const BrowserEntry second{0x0b00000a, 2402, 0, 0, "CTI"};
+    const BrowserEntry first{0x0a0200c0, 2302, 0, 1, "Evening coop"};
+    const BrowserEntry second{0x0b0200c0, 2402, 0, 0, "CTI"};
     config.entries = {first, second, first};
     config.entriesPerDatagram = 2;
     CentralPeer central(config);

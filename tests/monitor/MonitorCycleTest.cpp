@@ -252,16 +252,16 @@ TEST_F(MonitorCycleTest, UnnamedServerTakesItsDescription)
         std::string description;
         Actions actions;
     } cases[] = {
-        {"10.0.0.1:2302", "Dedicated server on Coop Night", {"rename Coop Night"}},
-        {"10.0.0.1:2302", "Coop Night", {"rename Coop Night"}},
+        {"192.0.2.1:2302", "Dedicated server on Coop Night", {"rename Coop Night"}},
+        {"192.0.2.1:2302", "Coop Night", {"rename Coop Night"}},
         {"My server", "Coop Night", {}},
-        {"10.0.0.1:2302", "", {}},
+        {"192.0.2.1:2302", "", {}},
     };
     for (const auto &c : cases) {
         status.clear();
         status.record.implementation = Implementation::Sockets;
         status.record.description = c.description;
-        view.selected = SelectedServer{c.name, "10.0.0.1:2302"};
+        view.selected = SelectedServer{c.name, "192.0.2.1:2302"};
         view.notify = false;
         EXPECT_EQ(tickIn(0), c.actions) << c.name << " / " << c.description;
         EXPECT_TRUE(tickIn(0).empty()); // once renamed, it stays

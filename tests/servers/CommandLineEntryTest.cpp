@@ -48,8 +48,8 @@ TEST(CommandLineEntry, WithoutAHostNothingChanges)
 TEST(CommandLineEntry, AHostWithoutAPortKeepsTheColon)
 {
     Settings settings;
-    ASSERT_TRUE(applyCommandLine(Words{"-connect=10.0.0.1"}, settings));
-    EXPECT_EQ(settings.servers.at(0).address, "10.0.0.1:");
+    ASSERT_TRUE(applyCommandLine(Words{"-connect=192.0.2.1"}, settings));
+    EXPECT_EQ(settings.servers.at(0).address, "192.0.2.1:");
 }
 
 } // namespace

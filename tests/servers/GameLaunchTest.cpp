@@ -55,7 +55,7 @@ protected:
     GameLaunchTest()
     {
         options.gameFolder = game.path();
-        entry.address = "10.0.0.1:2302";
+        entry.address = "192.0.2.1:2302";
         status.implementation = Implementation::Sockets;
         status.version = 199;
         status.port = 2302;
@@ -64,7 +64,7 @@ protected:
     std::string launch()
     {
         view.commandLine.clear();
-        launchGame(situation, view, "10.0.0.1", "2302");
+        launchGame(situation, view, "192.0.2.1", "2302");
         return view.commandLine;
     }
     std::string quoted(const std::string &executable) { return "\"" + game.path() + executable + "\" "; }
@@ -85,16 +85,16 @@ TEST_F(GameLaunchTest, CommandLines)
 
     entry.startupParameters = "-name=X";
     options.alwaysNoMap = true;
-    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-name=X -nosplash -connect=10.0.0.1 -port=2302 -nomap");
+    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-name=X -nosplash -connect=192.0.2.1 -port=2302 -nomap");
     entry.startupParameters.clear();
     options.alwaysNoMap = false;
 
     entry.password = "pw";
-    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=10.0.0.1 -port=2302");
+    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=192.0.2.1 -port=2302");
     status.passwordRequired = true;
     entry.manualMods = "m";
     EXPECT_EQ(launch(),
-              quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=10.0.0.1 -port=2302 -password=pw -mod=m");
+              quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=192.0.2.1 -port=2302 -password=pw -mod=m");
 
     status.version = 150;
     EXPECT_EQ(launch().substr(0, quoted("OPERATIONFLASHPOINT.EXE").size()), quoted("OPERATIONFLASHPOINT.EXE"));
@@ -108,14 +108,14 @@ TEST_F(GameLaunchTest, CommandLines)
 TEST_F(GameLaunchTest, Vbs1AndTheSteamEdition)
 {
     status.implementation = Implementation::Vbs1;
-    EXPECT_EQ(launch(), quoted("rb.exe") + "BIN\\VBS1.BIN -nosplash -connect=10.0.0.1 -port=2302");
+    EXPECT_EQ(launch(), quoted("rb.exe") + "BIN\\VBS1.BIN -nosplash -connect=192.0.2.1 -port=2302");
     entry.startupParameters = "bin\\other.bin";
-    EXPECT_EQ(launch(), quoted("rb.exe") + "bin\\other.bin -nosplash -connect=10.0.0.1 -port=2302");
+    EXPECT_EQ(launch(), quoted("rb.exe") + "bin\\other.bin -nosplash -connect=192.0.2.1 -port=2302");
 
     status.implementation = Implementation::Sockets;
     entry.startupParameters.clear();
     game.write("ColdWarAssault.exe", "steam");
-    EXPECT_EQ(launch(), quoted("ColdWarAssault.exe") + "-nosplash -connect=10.0.0.1 -port=2302");
+    EXPECT_EQ(launch(), quoted("ColdWarAssault.exe") + "-nosplash -connect=192.0.2.1 -port=2302");
 }
 
 TEST_F(GameLaunchTest, ModLists)
@@ -123,10 +123,10 @@ TEST_F(GameLaunchTest, ModLists)
     entry.loadServerMods = true;
     status.mod = "RES;abc;def";
     situation.listedFolders = {"ABC"};
-    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=10.0.0.1 -port=2302 -mod=abc;def");
+    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=192.0.2.1 -port=2302 -mod=abc;def");
     EXPECT_EQ(view.log, (std::vector<std::string>{"missing mod def", "start"}));
     view.missingModOk = false;
-    EXPECT_FALSE(launchGame(situation, view, "10.0.0.1", "2302"));
+    EXPECT_FALSE(launchGame(situation, view, "192.0.2.1", "2302"));
 
     // Automatic mods first, then the manual ones.
     const LanguageTable language = loadLanguageTable("/nonexistent/garrisonlanguage.ini");
@@ -138,7 +138,7 @@ TEST_F(GameLaunchTest, ModLists)
     entry.loadServerMods = false;
     entry.automaticMods = "a";
     entry.manualMods = "b";
-    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=10.0.0.1 -port=2302 -mod=a;b");
+    EXPECT_EQ(launch(), quoted("FLASHPOINTRESISTANCE.EXE") + "-nosplash -connect=192.0.2.1 -port=2302 -mod=a;b");
 }
 
 TEST_F(GameLaunchTest, PlayNowChecks)
@@ -239,8 +239,8 @@ TEST(GameStarter, TheSteamEditionStartsThroughSteam)
         folder / "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/ARMA Cold War Assault/";
     const std::string retail = folder / "Games/OFP/";
     std::filesystem::create_directories(library + "steamapps/compatdata/65790/pfx");
-    const std::string parameters = "-nosplash -connect=10.0.0.5 -port=2302 \"-password=a b\"";
-    const std::vector<std::string> game = {"-nosplash", "-connect=10.0.0.5", "-port=2302", "-password=a b"};
+    const std::string parameters = "-nosplash -connect=192.0.2.5 -port=2302 \"-password=a b\"";
+    const std::vector<std::string> game = {"-nosplash", "-connect=192.0.2.5", "-port=2302", "-password=a b"};
     const auto with = [&](std::vector<std::string> words, const std::vector<std::string> &tail) {
         words.insert(words.end(), tail.begin(), tail.end());
         return words;

@@ -14,7 +14,7 @@ TEST(ServerAddress, SplitsAtTheFirstColonAndTrims)
         const char *host;
         const char *port;
     } cases[] = {
-        {"10.0.0.1:2302", "10.0.0.1", "2302"},
+        {"192.0.2.1:2302", "192.0.2.1", "2302"},
         {" host.example : 2402 ", "host.example", "2402"},
         {"host", "host", ""},
         {"a:b:c", "a", "b:c"},

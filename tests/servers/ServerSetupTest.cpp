@@ -12,7 +12,7 @@ using Names = std::vector<std::string>;
 ServerEntry networkEntry(std::string manualMods)
 {
     ServerEntry entry;
-    entry.address = "10.0.0.1:2302";
+    entry.address = "192.0.2.1:2302";
     entry.name = "Club";
     entry.manualMods = std::move(manualMods);
     return entry;
@@ -106,7 +106,7 @@ TEST(ServerSetup, TheAutoDetectButtonNeedsAListAnEditAndAnUntouchedAddress)
 
     setup.addressEdited();
     EXPECT_FALSE(setup.autoDetectEnabled());
-    setup.setTexts("10.0.0.1:2302", "", "Club", "", ""); // the old text again
+    setup.setTexts("192.0.2.1:2302", "", "Club", "", ""); // the old text again
     EXPECT_FALSE(setup.autoDetectEnabled());
 
     in.editing = false;

@@ -36,7 +36,7 @@ Settings fullSettings()
 {
     Settings s;
     s.servers.push_back(
-        {"10.0.0.1:2302", "pw", "First", "-nomap", "@a;@b", "@c", false, true, "FLASHPOINTBETA.EXE", true});
+        {"192.0.2.1:2302", "pw", "First", "-nomap", "@a;@b", "@c", false, true, "FLASHPOINTBETA.EXE", true});
     s.servers.push_back({"host", "", "", "", "", "", true, false, "", false});
     s.selectedIndex = 1;
     s.options.gameFolder = "/games/ofp\\";
@@ -153,9 +153,9 @@ TEST(SettingsFile, ATruncatedFileKeepsWhatWasReadAndDefaultsTheRest)
         EXPECT_FALSE(s.options.alwaysNoMap) << length;
         EXPECT_LE(s.servers.size(), 2u);
     }
-    // Cut inside the second entry's address (9 bytes of header, 61 of the
+    // Cut inside the second entry's address (9 bytes of header, 62 of the
     // first entry): the first entry is whole, the second has what arrived.
-    const Settings cut = SettingsFile::decode(std::span(bytes.data(), 9 + 61 + 3));
+    const Settings cut = SettingsFile::decode(std::span(bytes.data(), 9 + 62 + 3));
     ASSERT_EQ(cut.servers.size(), 2u);
     EXPECT_EQ(cut.servers[0], full.servers[0]);
     EXPECT_EQ(cut.servers[1].address, "hos");

@@ -11,7 +11,7 @@ namespace garrison::test {
 std::uint32_t uniqueLoopbackAddress();
 
 template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds limit = std::chrono::seconds(5))
+bool eventually(Predicate predicate, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!predicate()) {

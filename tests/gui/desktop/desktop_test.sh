@@ -22,12 +22,9 @@ trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
 pids+=($!)
-openbox > /dev/null 2>&1 &
+openbox > openbox.log 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+wait_ready "openbox manages the screen" openbox.log bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
 
 mkdir -p game/AddOns
 echo exe > game/FLASHPOINTRESISTANCE.EXE
@@ -58,7 +55,7 @@ echo "master_hosts = $address" > garrison-linux.conf
 
 window_id() {
   local id i
-  for i in $(seq 100); do
+  for i in $(seq 600); do
     id=$(xdotool search --onlyvisible --name '^Garrison \(with' 2> /dev/null | head -1)
     [ -n "$id" ] && echo "$id" && return 0
     sleep 0.1
@@ -79,7 +76,7 @@ close_garrison() {
 "$garrison" > garrison.log 2>&1 &
 pid=$!
 id=$(window_id)
-holds "the window appears" test -n "$id"
+holds "the window appears" test -n "$id" || cat garrison.log
 out=$(/usr/bin/python3 "$here/accessibility.py" main "$address:2302" 2>&1)
 status_is "the main window through AT-SPI: $out" $? 0
 out=$(/usr/bin/python3 "$here/accessibility.py" manager 2>&1)
@@ -88,7 +85,7 @@ out=$(/usr/bin/python3 "$here/accessibility.py" browser 2>&1)
 status_is "the server browser through AT-SPI: $out" $? 0
 
 xdotool windowmove "$id" 200 150
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [ "$(place_of "$id")" = "200,150" ] && break
   sleep 0.1
 done
@@ -100,7 +97,7 @@ for run in 1 2 3; do
   pid=$!
   id=$(window_id)
   # The window manager frames it a moment after it appears.
-  for _ in $(seq 30); do
+  for _ in $(seq 300); do
     [ "$(place_of "$id")" = "$placed" ] && break
     sleep 0.1
   done

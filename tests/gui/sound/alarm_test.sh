@@ -14,10 +14,7 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm=y
   > pulse.log 2>&1 &
 pulse=$!
 trap 'kill $pulse 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-  pactl info > /dev/null 2>&1 && break
-  sleep 0.05
-done
+wait_ready "PulseAudio answers" pulse.log pactl info
 pactl set-default-sink garrison_test
 status_is "PulseAudio runs with the test's sink" $? 0
 parec -d garrison_test.monitor --raw --format=s16le --rate=44100 --channels=1 > rings.raw &
