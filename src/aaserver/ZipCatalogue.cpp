@@ -66,10 +66,6 @@ ZipVerdict examineZip(const std::string &path, const std::string &name)
             return verdict;
         }
     }
-    if (plan.files.empty()) {
-        verdict.problem = "its auto-addon.txt installs nothing";
-        return verdict;
-    }
     verdict.packageName = plan.packageName;
     for (const auto &file : plan.files)
         verdict.files.push_back({file.target, file.size, file.crc});

@@ -8,70 +8,79 @@
 #include "platform/FolderRename.h"
 #include "platform/NativePath.h"
 
+#include <unordered_set>
+
 namespace garrison {
 
-FsStatus Activation::move(const std::string &folder, const std::string &from, const std::string &to)
+std::vector<Activation::Move> Activation::planned(const std::vector<FileNode *> &nodes, NodeStatus from)
 {
-    // Recorded first: a crash after the rename can still take it back.
-    if (!m_database.journal().rename(folder + from, folder + to))
-        return FsStatus::Failed;
-    return renameInFolder(folder, from, to);
-}
-
-bool Activation::rename(FileNode &node, const std::string &to)
-{
-    const auto folder = nativePath(m_database.gameFolder(), node.parentRelativePath());
-    if (!folder)
-        return false;
-    return move(*folder, std::string(node.diskName()), to) == FsStatus::Ok;
-}
-
-void Activation::deactivate(FileNode &node)
-{
-    if (node.isFolder() || node.status != NodeStatus::Present)
-        return;
-    const std::string inactive = inactiveName(node.name(), node.crc);
-    if (!rename(node, inactive))
-        return;
-    node.status = NodeStatus::Inactive;
-    node.setDiskName(inactive);
-}
-
-void Activation::activate(FileNode &node)
-{
-    if (node.isFolder() || node.status != NodeStatus::Inactive)
-        return;
-    const auto folder = nativePath(m_database.gameFolder(), node.parentRelativePath());
-    if (!folder)
-        return;
-    FsStatus result = move(*folder, std::string(node.diskName()), std::string(node.name()));
-    if (result == FsStatus::AlreadyExists && node.parent) {
-        // Another version holds the name: switch it off if we know it.
-        for (const auto &sibling : node.parent->children) {
-            if (sibling.get() == &node || sibling->isFolder() || sibling->status != NodeStatus::Present ||
-                !equalsNoCase(sibling->name(), node.name()))
-                continue;
-            deactivate(*sibling);
-            result = move(*folder, std::string(node.diskName()), std::string(node.name()));
-            break;
-        }
+    std::vector<Move> moves;
+    std::vector<std::pair<std::string, std::string>> journalled;
+    std::unordered_set<const FileNode *> seen;
+    for (FileNode *node : nodes) {
+        if (node->isFolder() || node->status != from || !seen.insert(node).second)
+            continue;
+        const auto folder = nativePath(m_database.gameFolder(), node->parentRelativePath(), &m_names);
+        if (!folder)
+            continue;
+        std::string to =
+            from == NodeStatus::Present ? inactiveName(node->name(), node->crc) : std::string(node->name());
+        moves.push_back({node, *folder, std::string(node->diskName()), std::move(to)});
+        journalled.emplace_back(moves.back().folder + moves.back().from, moves.back().folder + moves.back().to);
     }
-    if (result != FsStatus::Ok)
-        return;
-    node.status = NodeStatus::Present;
-    node.setDiskName(node.name());
+    // Recorded first: a crash after a rename can still take it back.
+    if (!m_database.journal().renames(journalled))
+        moves.clear();
+    return moves;
+}
+
+void Activation::deactivateAll(const std::vector<FileNode *> &nodes)
+{
+    for (const Move &each : planned(nodes, NodeStatus::Present)) {
+        if (move(each) != FsStatus::Ok)
+            continue;
+        each.node->status = NodeStatus::Inactive;
+        each.node->setDiskName(each.to);
+    }
+}
+
+void Activation::activateAll(const std::vector<FileNode *> &nodes)
+{
+    for (const Move &each : planned(nodes, NodeStatus::Inactive)) {
+        FileNode &node = *each.node;
+        FsStatus result = move(each);
+        if (result == FsStatus::AlreadyExists && node.parent) {
+            // Another version holds the name: switch it off if we know it.
+            for (const auto &sibling : node.parent->children) {
+                if (sibling.get() == &node || sibling->isFolder() || sibling->status != NodeStatus::Present ||
+                    !equalsNoCase(sibling->name(), node.name()))
+                    continue;
+                deactivate(*sibling);
+                result = move(each);
+                break;
+            }
+        }
+        if (result != FsStatus::Ok)
+            continue;
+        node.status = NodeStatus::Present;
+        node.setDiskName(node.name());
+    }
 }
 
 void Activation::deactivatePackage(const Package &package)
 {
+    std::vector<FileNode *> nodes;
     for (const auto &node : package.files)
-        deactivate(*node);
+        nodes.push_back(node.get());
+    deactivateAll(nodes);
 }
 
 void Activation::activatePackage(const Package &package)
 {
+    std::vector<FileNode *> nodes;
     for (const auto &node : package.files)
-        activate(*node);
+        nodes.push_back(node.get());
+    activateAll(nodes);
 }
 
 std::vector<FileNode *> Activation::searchFolders(const std::string &modList) const
@@ -101,6 +110,7 @@ std::vector<FileNode *> Activation::searchFolders(const std::string &modList) co
 void Activation::activateForServer(const std::string &modList, bool noActivation, const OfferedList &offered)
 {
     const auto folders = searchFolders(modList);
+    std::vector<FileNode *> toActivate;
     for (const auto &package : offered.packages) {
         for (const auto &file : package.files) {
             if (file->isFolder())
@@ -116,25 +126,28 @@ void Activation::activateForServer(const std::string &modList, bool noActivation
                 if (!node)
                     continue;
                 if (!noActivation)
-                    activate(*node);
+                    toActivate.push_back(node);
                 break;
             }
         }
     }
+    activateAll(toActivate);
+    std::vector<FileNode *> toDeactivate;
     for (const auto &entry : offered.deactivations) {
         for (FileNode *folder : folders) {
             if (FileNode *node = findByPathAndIdentity(*folder, entry.name, entry.size, entry.crc, false))
-                deactivate(*node);
+                toDeactivate.push_back(node);
             // Anywhere below its "addons\": every copy, not only the first.
             if (const FileNode *addons = findChild(*folder, "addons\\", true)) {
                 for (FileNode *node : flatten(*addons)) {
                     if (!node->isFolder() && node->size == entry.size && node->crc == entry.crc &&
                         equalsNoCase(node->name(), entry.name))
-                        deactivate(*node);
+                        toDeactivate.push_back(node);
                 }
             }
         }
     }
+    deactivateAll(toDeactivate);
 }
 
 } // namespace garrison

@@ -80,16 +80,18 @@ bool ChangeJournal::beginUninstall(const std::string &package, FileTime installD
     return append("uninstall\t" + journalField(package) + "\t" + std::to_string(installDate) + "\n", true);
 }
 
-bool ChangeJournal::rename(const std::string &from, const std::string &to)
+bool ChangeJournal::renames(const std::vector<std::pair<std::string, std::string>> &fromTo)
 {
-    if (!enabled())
+    if (!enabled() || fromTo.empty())
         return true;
     std::string text;
     if (m_open != Kind::Install && m_open != Kind::Activation) {
         text = "activation\n";
         m_open = Kind::Activation;
     }
-    return append(text + "rename\t" + journalField(from) + "\t" + journalField(to) + "\n", false);
+    for (const auto &[from, to] : fromTo)
+        text += "rename\t" + journalField(from) + "\t" + journalField(to) + "\n";
+    return append(text, true);
 }
 
 void ChangeJournal::clear()

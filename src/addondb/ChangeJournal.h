@@ -32,8 +32,11 @@ public:
     // The installation is over: later renames are a change of their own.
     void endInstall();
     bool beginUninstall(const std::string &package, FileTime installDate);
-    // Before a rename; renames outside an installation form an activation section.
-    bool rename(const std::string &from, const std::string &to);
+    // Before renames, flushed to the device: a series is written at once, so
+    // that it costs one flush. Renames outside an installation form an
+    // activation section. A rename recorded and never made is harmless.
+    bool renames(const std::vector<std::pair<std::string, std::string>> &fromTo);
+    bool rename(const std::string &from, const std::string &to) { return renames({{from, to}}); }
     // The database was saved: the disk and the file agree again.
     void clear();
 

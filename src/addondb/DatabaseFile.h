@@ -18,6 +18,8 @@ namespace DatabaseFile {
 
 inline constexpr const char *kFileName = "garrison.dat";
 inline constexpr const char *kTemporaryName = "garrison.da2";
+// Held by every process that reads the file or changes it (FolderLock).
+inline constexpr const char *kLockName = "garrison.lock";
 
 // The payload of the database as it stands (pruned first); empty without a root.
 std::vector<std::uint8_t> encodePayload(AddonDatabase &database);

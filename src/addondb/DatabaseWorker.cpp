@@ -3,26 +3,10 @@
 #include "addondb/FileScanner.h"
 #include "addondb/JournalRecovery.h"
 #include "platform/FileSystem.h"
+#include "platform/KeepAside.h"
 #include "platform/ThreadPriority.h"
 
-#include <ctime>
-
 namespace garrison {
-
-namespace {
-
-// Now, as a file name part: 20261211-091500.
-std::string timeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-} // namespace
 
 void DatabaseWorker::start()
 {
@@ -47,11 +31,10 @@ void DatabaseWorker::run()
     const bool there = info && info->size > 0;
     if (!DatabaseFile::load(m_database, m_databasePath) && there) {
         // The scan would save over it: the player's packages are kept aside instead.
-        const std::string aside = m_databasePath + ".unreadable-" + timeStamp();
-        const bool kept = renameNoReplace(m_databasePath, aside) == FsStatus::Ok;
-        m_notes.push_back(kept ? DatabaseFile::kFileName + std::string(" could not be read; it is kept as ") +
-                                     aside.substr(aside.rfind('/') + 1) + " and the game folder is scanned anew"
-                               : DatabaseFile::kFileName + std::string(" could not be read, nor be kept aside"));
+        const auto aside = keepAside(m_databasePath);
+        m_notes.push_back(aside ? DatabaseFile::kFileName + std::string(" could not be read; it is kept as ") + *aside +
+                                      " and the game folder is scanned anew"
+                                : DatabaseFile::kFileName + std::string(" could not be read, nor be kept aside"));
     }
     const auto undone = openChangeJournal(m_database, m_databasePath);
     m_notes.insert(m_notes.end(), undone.begin(), undone.end());

@@ -190,6 +190,9 @@ InstallPlan planInstall(ZipReader &zip, const std::string &archivePath, const st
         plan.files.push_back(
             {&member, joined(components(target)), static_cast<std::uint32_t>(member.size), member.crc});
     }
+    // Installed, it would be a package of nothing that only says "installed".
+    if (plan.files.empty())
+        plan.failure = zip.members().empty() ? "the archive is empty" : "its auto-addon.txt installs nothing";
     return plan;
 }
 

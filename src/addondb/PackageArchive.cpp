@@ -5,7 +5,6 @@
 #include "addondb/InactiveName.h"
 #include "addondb/UnpackPipeline.h"
 #include "common/TextCompare.h"
-#include "platform/DirectoryListing.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <unordered_set>
 
 namespace garrison {
 
@@ -25,6 +25,31 @@ constexpr std::size_t kWriteSlice = 1024 * 1024;
 std::string systemError()
 {
     return std::error_code(errno, std::generic_category()).message();
+}
+
+// What the list offered that the zip does not hold, by name, size and
+// CRC-32 (the install folder the player chose may move it): a mirror or a
+// cache that serves another zip under the same name and validator.
+std::string differsFromOffer(const InstallPlan &plan, const OfferedPackage &offered)
+{
+    const auto key = [](std::string_view name, std::uint32_t size, std::uint32_t crc) {
+        std::string text = std::to_string(size) + ":" + std::to_string(crc) + ":";
+        for (const char c : name)
+            text += static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::unordered_set<std::string> held;
+    for (const auto &planned : plan.files)
+        held.insert(
+            key(std::string_view(planned.target).substr(planned.target.rfind('\\') + 1), planned.size, planned.crc));
+    for (const auto &file : offered.files) {
+        if (file->isFolder() || held.count(key(file->name(), file->size, file->crc)))
+            continue;
+        const std::string path = file->parent ? file->relativePath() : std::string(file->name());
+        return "the zip is not the one the server's list offers: it holds no \"" + path + "\" of " +
+               std::to_string(file->size) + " bytes with CRC-32 " + file->crcText();
+    }
+    return {};
 }
 
 std::vector<std::string> splitTarget(const std::string &target)
@@ -67,9 +92,15 @@ bool PackageArchive::fitsOnDisk(const InstallPlan &plan)
     for (const auto &file : plan.files)
         written += file.size;
     struct statvfs space {};
-    if (statvfs(m_database.gameFolder().c_str(), &space) == 0 &&
-        static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < written)
-        return fail("not enough free space in the game folder for " + std::to_string(written / 1048576 + 1) + " MB");
+    if (statvfs(m_database.gameFolder().c_str(), &space) != 0)
+        return true;
+    // A disk filled to the last byte breaks the saves of everything on it, ours first.
+    const std::uint64_t disk = static_cast<std::uint64_t>(space.f_blocks) * space.f_frsize;
+    const std::uint64_t margin = std::min<std::uint64_t>(disk / 100, 100ull * 1024 * 1024);
+    const std::uint64_t available = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+    if (available < margin || available - margin < written)
+        return fail("not enough free space in the game folder for " + std::to_string(written / 1048576 + 1) + " MB (" +
+                    std::to_string(margin / 1048576) + " MB are kept free)");
     return true;
 }
 
@@ -106,7 +137,7 @@ FileNode *PackageArchive::folderFor(const std::vector<std::string> &folders, std
         if (created || node->status == NodeStatus::Missing) {
             node->status = NodeStatus::Present;
             // The spelling on disk, ignoring case: never "addons/" beside "AddOns/".
-            const auto path = nativePath(m_database.gameFolder(), node->relativePath());
+            const auto path = nativePath(m_database.gameFolder(), node->relativePath(), &m_names);
             if (!path)
                 return nullptr;
             m_newFolders.push_back(path->substr(0, path->size() - 1));
@@ -122,11 +153,11 @@ bool PackageArchive::prepareWrite(const PlannedFile &file, FileNode &node)
 {
     node.setDiskName(inactiveName(node.name(), node.crc));
     node.status = NodeStatus::Inactive;
-    const auto folder = nativePath(m_database.gameFolder(), node.parentRelativePath());
+    const auto folder = nativePath(m_database.gameFolder(), node.parentRelativePath(), &m_names);
     if (!folder)
         return fail("\"" + file.target + "\" cannot be written in the game folder");
     // Never over a file that is there already, whatever the case of its name.
-    if (findEntryIgnoringCase(*folder, std::string(node.diskName())))
+    if (m_names.find(*folder, std::string(node.diskName())))
         return fail("\"" + *folder + std::string(node.diskName()) +
                     "\" exists already and is not in the add-on database");
     m_writes.push_back({file.member, &node, *folder});
@@ -308,13 +339,14 @@ bool PackageArchive::installAll(const InstallPlan &plan, ZipReader &zip, std::at
     // Renames come last, once nothing can fail any more: a failed
     // installation has then switched nothing off or on.
     Activation activation(m_database);
+    std::vector<FileNode *> toDeactivate;
     for (const auto &path : plan.instructions.deactivations) {
         FileNode *node = findPresentByPath(*m_database.root(), path);
         if (node && !node->has(NodeFlag::Core))
-            activation.deactivate(*node);
+            toDeactivate.push_back(node);
     }
-    for (FileNode *node : m_toActivate)
-        activation.activate(*node);
+    activation.deactivateAll(toDeactivate);
+    activation.activateAll(m_toActivate);
     step(Step::Activated);
     return true;
 }
@@ -332,6 +364,10 @@ bool PackageArchive::install(std::atomic<std::uint64_t> &bytesDone, std::atomic<
         m_packageName = plan.packageName;
         if (plan.refused())
             return fail(plan.failure);
+        if (offered) {
+            if (const std::string differs = differsFromOffer(plan, *offered); !differs.empty())
+                return fail(differs);
+        }
         if (!fitsOnDisk(plan))
             return false;
         bytesTotal = plan.totalBytes;

@@ -4,6 +4,7 @@
 #include "addondb/InstallPlan.h"
 #include "addondb/InstallRollback.h"
 #include "addondb/OfferedPackage.h"
+#include "platform/FolderNames.h"
 
 #include <atomic>
 #include <cstdint>
@@ -75,6 +76,7 @@ private:
     std::string m_packageName;
     InstallRollback *m_rollback = nullptr;
     std::vector<std::string> m_newFolders; // native, without the trailing "/"
+    FolderNames m_names;                   // the game folders as the plan found them
     std::vector<Write> m_writes;
     std::vector<FileNode *> m_toActivate;
     std::function<void(Step)> m_onStep;

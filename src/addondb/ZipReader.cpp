@@ -1,5 +1,7 @@
 #include "addondb/ZipReader.h"
 
+#include "addondb/ZipLayout.h"
+
 #include "addondb/Crc32.h"
 #include "addondb/ZipInflateDecoder.h"
 #include "addondb/ZipLzmaDecoder.h"
@@ -158,6 +160,20 @@ ZipReader::ZipReader(const std::string &path)
             close(fd);
         return;
     }
+    const auto readAt = [fd](std::uint64_t offset, std::span<std::uint8_t> into) {
+        for (std::size_t done = 0; done < into.size();) {
+            const ssize_t got = pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+    if (const auto shared = sharedMemberBytes(readAt, static_cast<std::uint64_t>(info.st_size)); !shared.empty()) {
+        fail(shared);
+        close(fd);
+        return;
+    }
     int error = 0;
     m_zip = zip_fdopen(fd, 0, &error);
     if (!m_zip) {
@@ -173,6 +189,16 @@ ZipReader::ZipReader(const std::string &path)
 
 ZipReader::ZipReader(std::span<const std::uint8_t> bytes)
 {
+    const auto readAt = [bytes](std::uint64_t offset, std::span<std::uint8_t> into) {
+        if (offset > bytes.size() || into.size() > bytes.size() - offset)
+            return false;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        return true;
+    };
+    if (const auto shared = sharedMemberBytes(readAt, bytes.size()); !shared.empty()) {
+        fail(shared);
+        return;
+    }
     zip_error_t why;
     zip_error_init(&why);
     zip_source_t *source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &why);

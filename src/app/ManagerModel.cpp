@@ -470,17 +470,19 @@ std::vector<bool> ManagerModel::uninstall(const std::vector<std::size_t> &rows)
 
 void ManagerModel::activateFiles(const std::vector<std::size_t> &rows)
 {
-    Activation activation(m_database);
+    std::vector<FileNode *> nodes;
     for (const auto &[node, package] : shownFiles(rows))
-        activation.activate(*node);
+        nodes.push_back(node.get());
+    Activation(m_database).activateAll(nodes);
     changed();
 }
 
 void ManagerModel::deactivateFiles(const std::vector<std::size_t> &rows)
 {
-    Activation activation(m_database);
+    std::vector<FileNode *> nodes;
     for (const auto &[node, package] : shownFiles(rows))
-        activation.deactivate(*node);
+        nodes.push_back(node.get());
+    Activation(m_database).deactivateAll(nodes);
     changed();
 }
 

@@ -1,5 +1,6 @@
 #include "autoaddon/DownloadEngine.h"
 
+#include "addondb/DatabaseFile.h"
 #include "addondb/PackageArchive.h"
 #include "autoaddon/DownloadSpace.h"
 #include "autoaddon/HttpFetch.h"
@@ -176,6 +177,8 @@ void DownloadEngine::fetch(Slot &slot)
     limits.maxBytes = announcedLimit(package.zipSize);
     limits.allowFile = m_allowFileUrls;
     limits.stallLimit = m_settings.stallLimit;
+    limits.minRate = m_settings.minRate;
+    limits.slowLimit = m_settings.slowLimit;
     ResumingFetchEvents events;
     events.held = [&](std::uint64_t held) {
         std::lock_guard guard(m_lock);
@@ -217,6 +220,10 @@ void DownloadEngine::install(Slot &slot)
     const std::string zipName = slash == std::string::npos ? package.url : package.url.substr(slash + 1);
     PackageArchive archive(m_database, slot.partial->path(), zipName.empty() ? package.name : zipName);
     const bool done = archive.install(m_installDone, m_installTotal, &package);
+    // Saved before the zip goes: until then the journal can still take the package back whole.
+    // A failed save leaves the journal, and the sequence's own save says why.
+    if (done && !m_databaseFile.empty())
+        DatabaseFile::save(m_database, m_databaseFile);
     slot.partial->discard();
     m_fetched.push_back(slot.index);
     note({package.name, done, done ? std::string() : archive.failure()});

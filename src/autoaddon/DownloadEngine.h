@@ -40,6 +40,8 @@ struct DownloadSettings {
     std::chrono::seconds stallLimit{30}; // nothing received for this long is a break
     unsigned parallel = 3;               // transfers at once
     RetryPauses retryPauses = defaultRetryPauses();
+    std::uint64_t minRate = 1024; // bytes a second; slower for slowLimit is a break too (0: never)
+    std::chrono::seconds slowLimit{60};
 };
 
 // Downloads the flagged offered packages, several at once, and installs them
@@ -69,6 +71,9 @@ public:
 
     // file:// package URLs, for local mirrors and tests; refused otherwise.
     void allowFileUrls(bool allow) { m_allowFileUrls = allow; }
+    // The database saved there after each package installed: a crash later
+    // in the series loses at most the package in progress.
+    void saveEachInstallTo(std::string databaseFile) { m_databaseFile = std::move(databaseFile); }
     // Takes a copy of the flagged packages; the worker never touches the list.
     void start();
     // The transfers stop at their next block and keep what they have; an
@@ -120,6 +125,7 @@ private:
     std::string m_workFolder;
     DownloadSettings m_settings;
     bool m_allowFileUrls = false;
+    std::string m_databaseFile;
     std::vector<std::thread> m_transfers;
     std::thread m_worker;
     std::vector<std::size_t> m_fetched; // written by the worker, read after the join

@@ -21,13 +21,19 @@ struct Transfer {
     const std::atomic<bool> *cancel;
     std::uint64_t maxBytes = 0;
     std::chrono::seconds stallLimit{30};
+    std::uint64_t minRate = 0;
+    std::chrono::seconds slowLimit{60};
     std::uint64_t written = 0; // of the whole file: the answer's offset and its bytes
     bool begun = false;
     bool sinkFailed = false;
     bool tooLarge = false;
     bool stalled = false;
+    bool tooSlow = false;
     curl_off_t lastCount = -1;
     Clock::time_point lastChange = Clock::now();
+    // The rate is measured over windows of slowLimit.
+    curl_off_t windowCount = 0;
+    Clock::time_point windowStart = Clock::now();
     // Headers of the answer being read; a redirect or an interim answer starts them again.
     std::string etag{};
     std::string lastModified{};
@@ -161,6 +167,15 @@ int onProgress(void *context, curl_off_t, curl_off_t now, curl_off_t, curl_off_t
         transfer.stalled = true;
         return 1;
     }
+    if (transfer.minRate > 0 && time - transfer.windowStart >= transfer.slowLimit) {
+        const auto floor = transfer.minRate * static_cast<std::uint64_t>(transfer.slowLimit.count());
+        if (static_cast<std::uint64_t>(std::max<curl_off_t>(now - transfer.windowCount, 0)) < floor) {
+            transfer.tooSlow = true;
+            return 1;
+        }
+        transfer.windowCount = now;
+        transfer.windowStart = time;
+    }
     return 0;
 }
 
@@ -223,7 +238,8 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
 {
     initialiseOnce();
     FetchResult result;
-    Transfer transfer{&sink, &begin, nullptr, &cancel, limits.maxBytes, limits.stallLimit};
+    Transfer transfer{&sink,          &begin,          nullptr, &cancel, limits.maxBytes, limits.stallLimit,
+                      limits.minRate, limits.slowLimit};
     const auto failWith = [&](std::string error) {
         result.error = std::move(error);
         return result;
@@ -283,10 +299,13 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
         return failWith("cancelled");
     if (transfer.sinkFailed)
         return failWith(sinkError);
-    result.retryable =
-        transfer.stalled || retryableCode(code) || (code == CURLE_HTTP_RETURNED_ERROR && retryableStatus(status));
+    result.retryable = transfer.stalled || transfer.tooSlow || retryableCode(code) ||
+                       (code == CURLE_HTTP_RETURNED_ERROR && retryableStatus(status));
     if (transfer.stalled)
         return failWith("nothing received for " + std::to_string(limits.stallLimit.count()) + " seconds");
+    if (transfer.tooSlow)
+        return failWith("fewer than " + std::to_string(limits.minRate) + " bytes a second for " +
+                        std::to_string(limits.slowLimit.count()) + " seconds");
     result.tooLarge = transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
     if (result.tooLarge)
         return failWith("more than " + std::to_string(limits.maxBytes) + " bytes");

@@ -26,6 +26,10 @@ struct FetchLimits {
     bool allowFile = false;
     // Receiving nothing for this long fails the transfer.
     std::chrono::seconds stallLimit{30};
+    // Receiving fewer than minRate bytes a second over slowLimit fails it
+    // too: a server that trickles a byte at a time never stalls. 0: no floor.
+    std::uint64_t minRate = 0;
+    std::chrono::seconds slowLimit{60};
 };
 
 // The rest of a file asked for: bytes from this offset, but only while the

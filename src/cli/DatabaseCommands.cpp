@@ -119,6 +119,9 @@ int runScan(const DatabaseOptions &options)
     // A folder given here is the one the next commands work on.
     if (!options.gameFolder.empty() && !keepGameFolder(folder->folder))
         return 1;
+    FolderLock lock(DatabaseFile::kLockName);
+    if (!lockWorkFolder(lock, FolderLock::Mode::Exclusive))
+        return 1;
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
     database.setGameFolder(folder->folder);
@@ -167,7 +170,8 @@ int runPackages(const DatabaseOptions &options)
 {
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
-    if (!loadDatabase(database, options.gameFolder))
+    FolderLock lock(DatabaseFile::kLockName);
+    if (!loadDatabase(database, options.gameFolder, lock, FolderLock::Mode::Shared))
         return 1;
     const Json packages = packagesJson(database);
     if (options.json)
@@ -181,7 +185,8 @@ int runFiles(const DatabaseOptions &options)
 {
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
-    if (!loadDatabase(database, options.gameFolder))
+    FolderLock lock(DatabaseFile::kLockName);
+    if (!loadDatabase(database, options.gameFolder, lock, FolderLock::Mode::Shared))
         return 1;
     auto nodes =
         options.package.empty() ? std::optional(flatten(*database.root())) : packageNodes(database, options.package);

@@ -3,9 +3,12 @@
 #include "addondb/DatabaseFile.h"
 #include "addondb/JournalRecovery.h"
 #include "common/DisplayText.h"
+#include "platform/FileSystem.h"
 #include "servers/LinuxSettings.h"
 #include "servers/SettingsFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -44,11 +47,28 @@ std::optional<FoundGameFolder> gameFolderOf(const std::string &given)
     return found;
 }
 
+bool lockWorkFolder(FolderLock &lock, FolderLock::Mode mode)
+{
+    // Long enough for another command's save, short enough for a script to see why.
+    constexpr std::chrono::seconds kWait{5};
+    if (lock.take(mode, kWait))
+        return true;
+    if (errno == EWOULDBLOCK)
+        std::cerr << "garrison-cli: " << lock.busyText() << "\n";
+    else
+        std::cerr << "garrison-cli: cannot lock " << DatabaseFile::kLockName << ": " << std::strerror(errno) << "\n";
+    return false;
+}
+
 // Loads garrison.dat for the game folder; false (with a message) without one.
-bool loadDatabase(AddonDatabase &database, const std::string &gameFolderOption)
+bool loadDatabase(AddonDatabase &database, const std::string &gameFolderOption, FolderLock &lock, FolderLock::Mode mode)
 {
     const auto folder = gameFolderOf(gameFolderOption);
-    if (!folder)
+    if (!folder || !lockWorkFolder(lock, mode))
+        return false;
+    // A journal seen under a shared lock is a crash's: no owner is alive.
+    if (mode == FolderLock::Mode::Shared && pathExists(kJournalFileName) &&
+        !lockWorkFolder(lock, FolderLock::Mode::Exclusive))
         return false;
     database.setGameFolder(folder->folder);
     if (!DatabaseFile::load(database)) {

@@ -48,7 +48,8 @@ int runDownload(const DownloadOptions &options)
         return 2;
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
-    if (!loadDatabase(database, options.gameFolder))
+    FolderLock lock(DatabaseFile::kLockName);
+    if (!loadDatabase(database, options.gameFolder, lock, FolderLock::Mode::Exclusive))
         return 1;
     if (!receiveOfferedList(database, *target, options.password, options.seconds))
         return 1;
@@ -79,6 +80,7 @@ int runDownload(const DownloadOptions &options)
     }
     DownloadEngine engine(database, language, {}, downloadSettingsFrom(LinuxSettings::load()));
     engine.allowFileUrls(options.allowFileUrls);
+    engine.saveEachInstallTo(DatabaseFile::kFileName);
     engine.start();
     const bool terminal = isatty(STDERR_FILENO);
     bool progressShown = false;

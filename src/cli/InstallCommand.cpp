@@ -24,7 +24,8 @@ int runInstall(const InstallOptions &options)
 {
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
-    if (!loadDatabase(database, options.gameFolder))
+    FolderLock lock(DatabaseFile::kLockName);
+    if (!loadDatabase(database, options.gameFolder, lock, FolderLock::Mode::Exclusive))
         return 1;
     if (!options.installFolder.empty()) {
         const auto redirect = installRedirectFor(options.installFolder, language);

@@ -72,8 +72,9 @@ int runLaunch(const LaunchOptions &options)
     AddonDatabase database(language);
     database.setGameFolder(folder->folder);
     // Without a database (Auto-Addon off, or never scanned) only the top-level folders count.
+    FolderLock lock(DatabaseFile::kLockName);
     const bool ready = settings.options.autoAddonEnabled && pathExists(DatabaseFile::kFileName) &&
-                       loadDatabase(database, options.gameFolder);
+                       loadDatabase(database, options.gameFolder, lock, FolderLock::Mode::Exclusive);
     if (!ready)
         database.useListing();
 

@@ -76,7 +76,8 @@ int runOffered(const OfferedOptions &options)
         return 2;
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
-    if (!loadDatabase(database, options.gameFolder))
+    FolderLock lock(DatabaseFile::kLockName);
+    if (!loadDatabase(database, options.gameFolder, lock, FolderLock::Mode::Shared))
         return 1;
     if (!receiveOfferedList(database, *target, options.password, options.seconds))
         return 1;
@@ -127,7 +128,8 @@ int runActivation(const ActivationOptions &options, bool activate)
 {
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
-    if (!loadDatabase(database, options.gameFolder))
+    FolderLock lock(DatabaseFile::kLockName);
+    if (!loadDatabase(database, options.gameFolder, lock, FolderLock::Mode::Exclusive))
         return 1;
     std::vector<FileNode *> nodes;
     if (!options.package.empty()) {
@@ -148,12 +150,11 @@ int runActivation(const ActivationOptions &options, bool activate)
             return 1;
         }
     }
-    Activation activation(database);
+    if (activate)
+        Activation(database).activateAll(nodes);
+    else
+        Activation(database).deactivateAll(nodes);
     for (FileNode *node : nodes) {
-        if (activate)
-            activation.activate(*node);
-        else
-            activation.deactivate(*node);
         if (!node->isFolder())
             std::cout << displayText(node->relativePath()) << "  "
                       << (node->statusText()[0] ? node->statusText() : "Active") << "  ("

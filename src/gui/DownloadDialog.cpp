@@ -21,7 +21,8 @@ void showBar(QProgressBar &bar, const DownloadDisplay::Bar &values)
 } // namespace
 
 DownloadDialog::DownloadDialog(const LanguageTable &language, AddonDatabase &database, const std::string &workFolder,
-                               bool allowFileUrls, DownloadSettings settings, QWidget *parent)
+                               const std::string &databaseFile, bool allowFileUrls, DownloadSettings settings,
+                               QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::DownloadDialog>()),
       m_engine(database, language, workFolder, std::move(settings))
 {
@@ -31,6 +32,7 @@ DownloadDialog::DownloadDialog(const LanguageTable &language, AddonDatabase &dat
     connect(&m_barsTimer, &QTimer::timeout, this, &DownloadDialog::showBars);
     connect(&m_textsTimer, &QTimer::timeout, this, &DownloadDialog::showTexts);
     m_engine.allowFileUrls(allowFileUrls);
+    m_engine.saveEachInstallTo(databaseFile);
     m_engine.start();
     m_barsTimer.start(100);
     m_textsTimer.start(500);

@@ -20,8 +20,10 @@ class DownloadDialog final : public QDialog {
     Q_OBJECT
 
 public:
+    // databaseFile: saved after each package installed ("" saves nothing).
     DownloadDialog(const LanguageTable &language, AddonDatabase &database, const std::string &workFolder,
-                   bool allowFileUrls, DownloadSettings settings, QWidget *parent = nullptr);
+                   const std::string &databaseFile, bool allowFileUrls, DownloadSettings settings,
+                   QWidget *parent = nullptr);
     ~DownloadDialog() override;
 
     std::vector<DownloadEngine::Outcome> outcomes() const { return m_engine.outcomes(); }

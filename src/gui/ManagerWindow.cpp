@@ -391,7 +391,7 @@ void ManagerWindow::download()
     m_database.offered().installExistingFiles = m_ui->installExistingBox->isChecked();
     std::vector<DownloadEngine::Outcome> outcomes;
     {
-        DownloadDialog dialog(language(), m_database, m_place.workFolder, m_place.allowFileUrls,
+        DownloadDialog dialog(language(), m_database, m_place.workFolder, m_place.databaseFile, m_place.allowFileUrls,
                               downloadSettingsFrom(LinuxSettings::load(m_place.workFolder + LinuxSettings::kFileName)),
                               this);
         dialog.exec();

@@ -1,3 +1,4 @@
+#include "addondb/DatabaseFile.h"
 #include "app/DataFolder.h"
 #include "app/InstanceSocket.h"
 #include "app/StartupSwitches.h"
@@ -7,6 +8,7 @@
 #include "gui/SingleInstance.h"
 #include "gui/SoundPlayer.h"
 #include "lang/LanguageLoader.h"
+#include "platform/FolderLock.h"
 #include "platform/SignalWait.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -63,6 +67,14 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // Held for the window's life: a script working on the same folder meanwhile would undo its work, or it theirs.
+    FolderLock folderLock(DatabaseFile::kLockName);
+    if (!folderLock.take(FolderLock::Mode::Exclusive, std::chrono::seconds(5))) {
+        const std::string why = errno == EWOULDBLOCK ? folderLock.busyText()
+                                                     : std::string("Garrison cannot lock ") + DatabaseFile::kLockName;
+        QMessageBox::critical(nullptr, QStringLiteral("Garrison"), QString::fromStdString(why));
+        return 1;
+    }
     const LanguageTable language = loadLanguageTable();
     gui::SoundPlayer sound;
     gui::MainWindow window(language, sound, std::move(start));
@@ -80,6 +92,7 @@ int main(int argc, char **argv)
     if (window.restartRequested()) {
         // The new copy reads the settings just saved, in the same working directory.
         instance.release();
+        folderLock.release();
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
     }
     return result;

@@ -72,6 +72,11 @@ bool FileHandle::openIn(int folderFd, const std::string &name, Mode mode)
         close();
         errno = EINVAL;
     }
+    struct stat info {};
+    if (m_fd >= 0 && mode == Mode::AppendExisting && (fstat(m_fd, &info) != 0 || info.st_nlink != 1)) {
+        close();
+        errno = EMLINK;
+    }
     return m_fd >= 0;
 }
 

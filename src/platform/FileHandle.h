@@ -18,7 +18,8 @@ public:
         CreateNew,      // create it for writing; fails when the name exists
         ReadWrite,      // open or create, for reading and writing
         Append,         // as ReadWrite, positioned at the end
-        AppendExisting, // append to an existing regular file, never through a link
+        AppendExisting, // append to an existing regular file of one name, never through a link:
+                        // a hard link planted in its place would have another file overwritten
     };
 
     FileHandle() = default;

@@ -1,14 +1,15 @@
 #include "platform/FolderRename.h"
 
-#include "platform/DirectoryListing.h"
-
 namespace garrison {
 
-FsStatus renameInFolder(const std::string &folder, const std::string &from, const std::string &to)
+FsStatus renameInFolder(const std::string &folder, const std::string &from, const std::string &to, FolderNames &names)
 {
-    if (const auto taken = findEntryIgnoringCase(folder, to); taken && *taken != from)
+    if (const auto taken = names.find(folder, to); taken && *taken != from)
         return FsStatus::AlreadyExists;
-    return renameNoReplace(folder + from, folder + to);
+    const FsStatus status = renameNoReplace(folder + from, folder + to);
+    if (status == FsStatus::Ok)
+        names.renamed(folder, from, to);
+    return status;
 }
 
 } // namespace garrison

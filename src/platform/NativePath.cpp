@@ -14,7 +14,7 @@ bool isUnsafeComponent(const std::string &component)
 
 } // namespace
 
-std::optional<std::string> nativePath(const std::string &gameFolder, const std::string &relative)
+std::optional<std::string> nativePath(const std::string &gameFolder, const std::string &relative, FolderNames *names)
 {
     std::string path = gameFolder;
     if (path.empty() || path.back() != '/')
@@ -32,7 +32,7 @@ std::optional<std::string> nativePath(const std::string &gameFolder, const std::
             return std::nullopt;
         std::string spelling = component;
         if (folderExists) {
-            if (auto onDisk = findEntryIgnoringCase(path, component))
+            if (auto onDisk = names ? names->find(path, component) : findEntryIgnoringCase(path, component))
                 spelling = *onDisk;
             else
                 folderExists = false;

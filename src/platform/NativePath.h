@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderNames.h"
+
 #include <optional>
 #include <string>
 
@@ -10,7 +12,8 @@ namespace garrison {
 // takes the spelling that already exists on disk, ignoring case, so we never
 // create "addons/" beside "AddOns/". A trailing "\" gives a trailing "/".
 // nullopt for a component "." or "..", or one holding "/" or NUL: such a path
-// could leave the game folder.
-std::optional<std::string> nativePath(const std::string &gameFolder, const std::string &relative);
+// could leave the game folder. With names, folders are read through it: once for a series.
+std::optional<std::string> nativePath(const std::string &gameFolder, const std::string &relative,
+                                      FolderNames *names = nullptr);
 
 } // namespace garrison

@@ -67,8 +67,11 @@ int numberOf(const std::string &text, int low, int high, int fallback)
 // Keys of later versions, written into a file only when they differ from their defaults.
 const std::map<std::string, std::string> &laterDefaults()
 {
-    static const std::map<std::string, std::string> defaults = {
-        {"master_hosts", ""}, {"master_key", ""}, {"parallel_downloads", "3"}, {"download_stall_seconds", "30"}};
+    static const std::map<std::string, std::string> defaults = {{"master_hosts", ""},
+                                                                {"master_key", ""},
+                                                                {"parallel_downloads", "3"},
+                                                                {"download_stall_seconds", "30"},
+                                                                {"download_min_rate", "1024"}};
     return defaults;
 }
 
@@ -95,6 +98,8 @@ LinuxSettings LinuxSettings::load(const std::string &path)
             settings.parallelDownloads = numberOf(valueOf(line), 1, 8, LinuxSettings{}.parallelDownloads);
         else if (key == "download_stall_seconds")
             settings.downloadStallSeconds = numberOf(valueOf(line), 5, 3600, LinuxSettings{}.downloadStallSeconds);
+        else if (key == "download_min_rate")
+            settings.downloadMinRate = numberOf(valueOf(line), 0, 1 << 30, LinuxSettings{}.downloadMinRate);
     }
     return settings;
 }
@@ -109,7 +114,8 @@ bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
         {"master_hosts", settings.masterHosts},
         {"master_key", settings.masterKey},
         {"parallel_downloads", std::to_string(settings.parallelDownloads)},
-        {"download_stall_seconds", std::to_string(settings.downloadStallSeconds)}};
+        {"download_stall_seconds", std::to_string(settings.downloadStallSeconds)},
+        {"download_min_rate", std::to_string(settings.downloadMinRate)}};
     const auto lines = linesOf(path);
     // The last line of a key is the one load() takes: that one is rewritten.
     std::map<std::string, std::size_t> last;

@@ -19,6 +19,7 @@ struct LinuxSettings {
     std::string masterKey;                 // the game's key for a master's challenge; empty: not answered
     int parallelDownloads = 3;             // package transfers at once, 1 to 8
     int downloadStallSeconds = 30;         // nothing received for this long breaks a transfer, 5 to 3600
+    int downloadMinRate = 1024;            // bytes a second; slower for a minute breaks a transfer; 0: never
 
     bool operator==(const LinuxSettings &) const = default;
 

@@ -108,7 +108,11 @@ TEST(ZipCatalogue, ZipsFromEveryRealWriter)
         "7z-zipcrypto.zip: \"auto-addon.txt\" is password-protected",
         "infozip-damaged.zip: \"data/tank.pbo\" is damaged in the archive (its size or CRC-32 does not match)",
         "infozip-zip64-damaged.zip: \"data/tank.pbo\" is damaged in the archive (its size or CRC-32 does not match)",
+        "into-directory.zip: \"into-directory.zip\" cannot be installed: the archive is damaged: the member "
+        "\"long.pbo\" runs into its list of files",
         "over-4gib.zip: \"big.pbo\" is larger than 4 GiB, more than Garrison can record",
+        "overlap.zip: \"overlap.zip\" cannot be installed: the archive is damaged: the members \"bomb0.pbo\" and "
+        "\"bomb1.pbo\" share their bytes",
         "python-lzma-damaged.zip: \"data/tank.pbo\" is damaged in the archive (its size or CRC-32 does not match)",
     };
     EXPECT_EQ(catalogue.problems, problems);
@@ -199,14 +203,14 @@ TEST(ZipCatalogue, APipeOrALinkToOneIsNoZipAndNeverBlocks)
 TEST(AaServerConfig, ReadsTheFileAndNamesTheFirstBadLine)
 {
     test::TempFolder temp;
-    temp.write("good.ini", "# the evening server\n[server]\ngame = 10.0.0.5:2402\npassword = secret\nport = 2442\n"
+    temp.write("good.ini", "# the evening server\n[server]\ngame = 192.0.2.5:2402\npassword = secret\nport = 2442\n"
                            "zips = /srv/zips\nbase_url = http://example.org/z/\nname = Evening coop\n"
                            "deactivate = addons\\old.pbo:4:1234ABCD\ndeactivate = addons\\older.pbo:5:1\n"
                            "\n[package tanks.zip]\npriority = 7\ncomment = Needed tonight\n");
     AaServerConfig config;
     std::string error;
     ASSERT_TRUE(loadAaServerConfig(temp / "good.ini", config, error)) << error;
-    EXPECT_EQ(config.game, "10.0.0.5:2402");
+    EXPECT_EQ(config.game, "192.0.2.5:2402");
     EXPECT_EQ(config.password, "secret");
     EXPECT_EQ(config.port, 2442);
     EXPECT_EQ(config.bind, "0.0.0.0");
@@ -239,7 +243,7 @@ TEST(AaServerConfig, ReadsTheFileAndNamesTheFirstBadLine)
 TEST(AaServerConfig, ACheckRefusesWhatTheServerWouldRefuse)
 {
     AaServerConfig good;
-    good.game = "10.0.0.5:2402";
+    good.game = "192.0.2.5:2402";
     good.catalogue.zipsFolder = "/srv/zips";
     good.catalogue.baseUrl = "http://example.org/z/";
     good.catalogue.deactivations = {"addons\\old.pbo:4:1234ABCD"};

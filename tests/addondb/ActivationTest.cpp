@@ -80,7 +80,8 @@ TEST_F(ActivationTest, AForeignFileBlocksAndNothingIsLost)
     // Spelt otherwise, it is the same name to the game.
     for (const char *foreign : {"x.pbo", "X.PBO"}) {
         file(std::string("addons/") + foreign, "foreign, unknown to the database");
-        activation.activate(x);
+        // A new series: one reads each folder once, before this file came.
+        Activation(database).activate(x);
         EXPECT_EQ(x.status, NodeStatus::Inactive) << foreign;
         EXPECT_EQ(game.read(std::string("addons/") + foreign), "foreign, unknown to the database") << foreign;
         EXPECT_EQ(game.read("addons/" + std::string(x.diskName())), "ours") << foreign;

@@ -181,4 +181,70 @@ TEST_F(InstallJournalTest, ActivationAndUninstallationCutShort)
     EXPECT_EQ(saved.packageIndex("Tanks"), -1) << "the completed uninstallation was saved";
 }
 
+// Killed after the database was saved but before the journal went: the
+// saved database is the truth, and its renames stay as they are.
+TEST_F(InstallJournalTest, AnActivationAlreadySavedIsKept)
+{
+    std::atomic<std::uint64_t> done{0}, total{0};
+    ASSERT_TRUE(PackageArchive(database, archive).install(done, total, nullptr));
+    ASSERT_TRUE(DatabaseFile::save(database, databasePath));
+    const auto tanks = static_cast<std::size_t>(database.packageIndex("Tanks"));
+    Activation(database).deactivatePackage(database.packages()[tanks]);
+    const std::string journal = work.read("garrison.journal");
+    ASSERT_NE(journal.find("rename\t"), std::string::npos);
+    ASSERT_TRUE(DatabaseFile::save(database, databasePath));
+    const auto switchedOff = disk();
+    work.write("garrison.journal", journal);
+
+    AddonDatabase restarted(language());
+    EXPECT_EQ(restart(restarted), Names{});
+    EXPECT_EQ(disk(), switchedOff);
+    EXPECT_FALSE(pathExists(journalPath));
+    for (const auto &node : restarted.packages()[static_cast<std::size_t>(restarted.packageIndex("Tanks"))].files)
+        EXPECT_EQ(node->status, NodeStatus::Inactive) << node->relativePath();
+}
+
+// A journal Garrison did not write (planted, or damaged) is never acted
+// on: it is kept aside and nothing it names is touched, in the game folder or out of it.
+TEST_F(InstallJournalTest, AJournalGarrisonNeverWroteIsKeptAsideUntouched)
+{
+    const std::string outside = work.write("outside.txt", "not Garrison's");
+    const std::string old = game / "AddOns/old.pbo";
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"a header without its fields", "install\n"},
+        {"a date that is no number", "install\tTanks\tyesterday\n"},
+        {"a rename out of the game folder", "activation\nrename\t" + outside + "\t" + old + "\n"},
+        {"a part file out of the game folder", "install\tX\t1\nfile\t" + outside + "\t" + old + "\n"},
+        {"a folder climbing out", "install\tX\t1\nfolder\t" + game.path() + "AddOns/../../escape\n"},
+        {"a rename to another name", "activation\nrename\t" + old + "\t" + game.path() + "AddOns/new.pbo\n"},
+        {"a part file of another name", "install\tX\t1\nfile\t" + old + "\t" + game.path() + "AddOns/x.pbo\n"},
+        {"a line of no kind", "activation\nmove\t" + old + "\n"},
+        {"a record before any section", "rename\t" + old + "\t" + old + ".00000000.aab\n"},
+    };
+    const auto before = disk();
+    for (const auto &c : cases) {
+        work.write("garrison.journal", c.text);
+        AddonDatabase restarted(language());
+        const auto notes = restart(restarted);
+        ASSERT_EQ(notes.size(), 1u) << c.what;
+        EXPECT_TRUE(notes[0].starts_with("garrison.journal could not be read; it is kept as "
+                                         "garrison.journal.unreadable-"))
+            << c.what << ": " << notes[0];
+        EXPECT_TRUE(notes[0].ends_with(" and nothing it lists was touched")) << c.what;
+        EXPECT_EQ(disk(), before) << c.what;
+        EXPECT_EQ(work.read("outside.txt"), "not Garrison's") << c.what;
+        EXPECT_FALSE(pathExists(journalPath)) << c.what;
+        // Kept for whoever wants to look; removed here so that the next case's name is free.
+        for (const auto &entry : fs::directory_iterator(work.path())) {
+            if (entry.path().filename().string().starts_with("garrison.journal.unreadable-")) {
+                EXPECT_EQ(work.read(entry.path().filename().string()), c.text) << c.what;
+                fs::remove(entry.path());
+            }
+        }
+    }
+}
+
 } // namespace

@@ -188,6 +188,10 @@ TEST_F(PackageArchiveTest, RefusedBeforeAnythingChanges)
          "malformed"},
         {"short.zip", {{"auto-addon.txt", "AUTOADDON_START\nPACKAGE\nAUTOADDON_END\n"}, {"a.pbo", "A"}}, "malformed"},
         {"noend.zip", {{"auto-addon.txt", "AUTOADDON_START\nPACKAGE x\n"}, {"a.pbo", "A"}}, "malformed"},
+        {"nothing.zip",
+         {{"auto-addon.txt", "AUTOADDON_START\nIGNORE *\nAUTOADDON_END\n"}, {"a.pbo", "A"}},
+         "its auto-addon.txt installs nothing"},
+        {"empty.zip", {}, "the archive is empty"},
     };
     for (const auto &c : cases) {
         const std::string archive = zips(c.name);
@@ -383,6 +387,8 @@ TEST_F(PackageArchiveTest, ZipsFromEveryRealWriter)
         {"infozip-zip64-damaged", "\"data/tank.pbo\" is damaged in the archive"},
         {"infozip-damaged", "\"data/tank.pbo\" is damaged in the archive"},
         {"python-lzma-damaged", "\"data/tank.pbo\" is damaged in the archive"},
+        {"overlap", "the archive is damaged: the members \"bomb0.pbo\" and \"bomb1.pbo\" share their bytes"},
+        {"into-directory", "the archive is damaged: the member \"long.pbo\" runs into its list of files"},
     };
     const std::string tank = archives.read("src/data/tank.pbo");
     const std::string readme = archives.read("src/readme.txt");

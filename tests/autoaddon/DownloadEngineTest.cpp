@@ -1,11 +1,13 @@
 #include "autoaddon/DownloadEngine.h"
 
+#include "addondb/DatabaseFile.h"
 #include "addondb/ScannerFixture.h"
 #include "autoaddon/DownloadTemporary.h"
 #include "autoaddon/OfferedModel.h"
 #include "autoaddon/TransferRateMeter.h"
 #include "peers/HttpPeer.h"
 #include "platform/FileSystem.h"
+#include "support/CrcForge.h"
 #include "support/Loopback.h"
 #include "support/ZipWriter.h"
 
@@ -75,11 +77,14 @@ protected:
     // An offered package whose zip holds one add-on, served at path.
     void offer(const std::string &name, const std::string &path, bool serve = true)
     {
-        const std::string zip = test::zipBytes({{name + ".pbo", "add-on " + name}});
+        const std::string content = "add-on " + name;
+        const std::string zip = test::zipBytes({{name + ".pbo", content}});
         if (serve)
             http.route(path, {200, zip, {}, std::string::npos, {}});
         OfferedPackage package;
         package.name = name;
+        package.files.push_back(
+            FileNode::makeFile(name + ".pbo", static_cast<std::uint32_t>(content.size()), test::crcOf(content), 0));
         package.url = http.url(path);
         package.zipSize = static_cast<std::uint32_t>(zip.size());
         package.flagged = true;
@@ -176,11 +181,18 @@ TEST_F(DownloadEngineTest, CancelDuringTheSecondDownload)
     database.offered().packages[1].zipSize = static_cast<std::uint32_t>(big.size());
     // One transfer at a time: the third has not begun.
     DownloadEngine engine(database, language(), work.path(), {30s, 1, {}});
+    engine.saveEachInstallTo(work / "garrison.dat");
     engine.start();
     ASSERT_TRUE(test::eventually([&] {
         const auto display = engine.display(currentFileTime());
-        return display.downloading == "second" && display.file.position > 10;
+        return display.downloading == "second" && display.file.position > 10 && !engine.outcomes().empty();
     }));
+    // Saved as soon as it was installed: a crash now would keep it.
+    AddonDatabase saved(language());
+    saved.setGameFolder(game.path());
+    ASSERT_TRUE(DatabaseFile::load(saved, work / "garrison.dat"));
+    EXPECT_GE(saved.packageIndex("first"), 0);
+    EXPECT_EQ(saved.packageIndex("second"), -1);
     engine.cancel();
     engine.wait();
     std::vector<std::string> outcomes;
@@ -207,6 +219,22 @@ TEST_F(DownloadEngineTest, RedirectFollowedAndAServerThatStops)
     EXPECT_EQ(outcomes[0], "moved installed");
     EXPECT_EQ(outcomes[1], "stuck: nothing received for 1 seconds");
     EXPECT_FALSE(pathExists(work / "stuck.tmp"));
+}
+
+// Another zip behind the offered address (a stale mirror, a cache that kept
+// the validator) is refused with the reason before anything is written.
+TEST_F(DownloadEngineTest, AZipOtherThanTheOneOfferedIsRefused)
+{
+    offer("one", "/files/one.zip");
+    http.route("/files/one.zip", {200, test::zipBytes({{"one.pbo", "a changed add-on"}}), {}, std::string::npos, {}});
+    DownloadEngine engine(database, language(), work.path());
+    const auto outcomes = run(engine);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].starts_with(
+        "one: the zip is not the one the server's list offers: it holds no \"one.pbo\" of 10 bytes with CRC-32 "))
+        << outcomes[0];
+    EXPECT_FALSE(pathExists(game / "addons/one.pbo"));
+    EXPECT_EQ(database.packageIndex("one"), -1);
 }
 
 TEST_F(DownloadEngineTest, OnlyHttpHttpsAndFtpAreFetched)

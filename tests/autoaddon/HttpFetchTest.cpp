@@ -40,6 +40,21 @@ TEST(HttpFetch, FailuresSayWhyAndWhetherToTryAgain)
         EXPECT_EQ(result.error.rfind(c.error, 0), 0u) << c.path << ": " << result.error;
         EXPECT_EQ(result.retryable, c.retryable) << c.path;
     }
+    // A byte every fifth of a second never stalls, but is far below the floor.
+    http.route("/trickle.zip", [&] {
+        auto route = peers::HttpPeer::Route{200, body, {}, std::string::npos, std::chrono::milliseconds(200)};
+        route.blockSize = 1;
+        return route;
+    }());
+    FetchLimits floor;
+    floor.minRate = 100;
+    floor.slowLimit = std::chrono::seconds(1);
+    const FetchResult slow = fetchUrlTo(
+        http.url("/trickle.zip"), [](const char *, std::size_t, std::uint64_t) { return true; }, "cannot write", cancel,
+        floor);
+    EXPECT_FALSE(slow.ok);
+    EXPECT_EQ(slow.error, "fewer than 100 bytes a second for 1 seconds");
+    EXPECT_TRUE(slow.retryable);
     std::string got;
     const auto keep = [&](const char *data, std::size_t size, std::uint64_t) {
         got.append(data, size);

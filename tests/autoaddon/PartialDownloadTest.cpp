@@ -139,16 +139,23 @@ TEST(PartialDownload, OnlyOurOwnPartIsTakenUp)
         }
     }
 
-    // A link, even with a record of ours beside it, leads nowhere we write.
-    test::TempFolder folder;
-    const std::string elsewhere = folder.write("elsewhere", "not a download");
-    std::filesystem::create_symlink(elsewhere, folder / "pack.tmp");
-    folder.write("pack.tmp.resume", goodRecord);
-    auto partial = PartialDownload::claim(folder.path(), kUrl, 0, 3000);
-    ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->path(), folder / "pack-1.tmp");
-    ASSERT_EQ(partial->begin(whole(), {}), PartialDownload::Answer::Take);
-    EXPECT_EQ(folder.read("elsewhere"), "not a download");
+    // A link, even with a record of ours beside it, leads nowhere we write;
+    // nor does a second name of another file (the settings, say).
+    for (const bool hard : {false, true}) {
+        test::TempFolder folder;
+        const std::string elsewhere = folder.write("garrison.sav", "settings");
+        if (hard)
+            std::filesystem::create_hard_link(elsewhere, folder / "pack.tmp");
+        else
+            std::filesystem::create_symlink(elsewhere, folder / "pack.tmp");
+        folder.write("pack.tmp.resume", goodRecord);
+        auto partial = PartialDownload::claim(folder.path(), kUrl, 0, 3000);
+        ASSERT_TRUE(partial) << hard;
+        EXPECT_EQ(partial->path(), folder / "pack-1.tmp") << hard;
+        ASSERT_EQ(partial->begin(whole(), {}), PartialDownload::Answer::Take) << hard;
+        ASSERT_TRUE(partial->write("zip bytes", 9)) << hard;
+        EXPECT_EQ(folder.read("garrison.sav"), "settings") << hard;
+    }
     // And a pipe never makes the claim wait.
     test::TempFolder pipes;
     ASSERT_EQ(mkfifo((pipes / "pack.tmp").c_str(), 0600), 0);

@@ -55,6 +55,46 @@ same "into the mod folder" "$(cat prefix/drive_c/Games/OFP/MyMod/addons/new.pbo)
 out=$("$cli" files --package New_Pack)
 status_is "files of the new package" $? 0
 golden "the new package's files" "$out" database_files_new_pack.txt
+# One Garrison per working folder: while another holds it (flock here, as
+# the window holds it for its life), a command waits a little, says who, and changes nothing.
+mkdir -p pack2 && echo "second" > pack2/second.pbo && (cd pack2 && zip -q ../Second.zip second.pbo)
+(
+  exec 9<> garrison.lock
+  flock -x 9
+  printf '%11d\n' 4242 >&9
+  touch held
+  exec sleep 600
+) &
+holder=$!
+wait_ready "the lock is held" "" test -e held
+"$cli" install Second.zip 2> err.txt
+status_is "an install while another holds the folder" $? 1
+contains "says who" "$(cat err.txt)" 'Another Garrison (pid 4242) is using this folder'
+"$cli" packages 2> err.txt
+status_is "a listing too" $? 1
+kill "$holder"
+wait "$holder" 2> /dev/null
+holds "nothing installed" test ! -e prefix/drive_c/Games/OFP/AddOns/second.pbo
+# Two installs and a listing at once: each install is whole in the database, or refused with the reason.
+for i in 1 2; do
+  mkdir -p crowd$i && echo "crowd $i" > crowd$i/crowd$i.pbo && (cd crowd$i && zip -q ../Crowd$i.zip crowd$i.pbo)
+done
+"$cli" install Crowd1.zip > crowd1.txt 2>&1 &
+first=$!
+"$cli" install Crowd2.zip > crowd2.txt 2>&1 &
+second=$!
+"$cli" packages > listing.txt 2>&1
+listed=$?
+wait "$first" "$second"
+[ "$listed" -eq 0 ] || contains "a listing that could not wait says why" "$(cat listing.txt)" "is using this folder"
+for i in 1 2; do
+  if grep -q "installed Crowd$i" crowd$i.txt; then
+    contains "Crowd$i in the database" "$("$cli" files --package Crowd$i)" "crowd$i.pbo"
+    same "Crowd$i on disk" "$(cat prefix/drive_c/Games/OFP/AddOns/crowd$i.pbo)" "crowd $i"
+  else
+    contains "Crowd$i refused with the reason" "$(cat crowd$i.txt)" "is using this folder"
+  fi
+done
 echo "not a zip" > bad.zip
 "$cli" install bad.zip 2> err.txt
 status_is "not a zip" $? 1

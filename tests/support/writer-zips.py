@@ -64,6 +64,24 @@ def oversized_zip(path, name, data, claimed):
     one_member_zip(path, name, data, zlib.crc32(data), 0, (0xFFFFFFFF, 0xFFFFFFFF), extra)
 
 
+def overlapping_zip(path):
+    """Three members in the directory and one set of bytes in the file, as
+    zip bombs are made: each MiB of zeros written thrice from 1 KB."""
+    data = bytes(1 << 20)
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    packed = packer.compress(data) + packer.flush()
+    crc = zlib.crc32(data)
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0x21, crc, len(packed), len(data), 8, 0) + b"bomb.pbo"
+    central = b""
+    for i in range(3):
+        name = b"bomb%d.pbo" % i
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 8, 0, 0x21, crc, len(packed), len(data),
+                               len(name), 0, 0, 0, 0, 0, 0) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 3, 3, len(central), len(local) + len(packed), 0)
+    with open(path, "wb") as out:
+        out.write(local + packed + central + end)
+
+
 def large_zips(folder):
     """One add-on of 70 MiB, half random and half zeros, in 1 MiB stretches."""
     rng = random.Random(70)
@@ -110,6 +128,11 @@ def main():
     python_zip(os.path.join(folder, "python-lzma.zip"), src, names, zipfile.ZIP_LZMA)
     python_zip(os.path.join(folder, "python-zip64.zip"), src, names, zipfile.ZIP_DEFLATED, force_zip64=True)
     oversized_zip(os.path.join(folder, "over-4gib.zip"), b"big.pbo", b"only a few bytes", 5 << 30)
+    overlapping_zip(os.path.join(folder, "overlap.zip"))
+    # A member whose packed size reaches into the directory after it.
+    packed = zlib.compress(b"long" * 100)[2:-4]
+    one_member_zip(os.path.join(folder, "into-directory.zip"), b"long.pbo", packed, zlib.crc32(b"long" * 100), 8,
+                   (len(packed) + 64, 400))
     # One flipped byte in the middle of the packed add-on: the inflater and the LZMA decoder must fail or the CRC catch it.
     for case in ("infozip", "python-lzma"):
         data = bytearray(open(os.path.join(folder, case + ".zip"), "rb").read())

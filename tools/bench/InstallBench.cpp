@@ -3,9 +3,12 @@
 // folder, in one run: deflated (goal: at least 3 times faster than unzip)
 // and stored (goal: at the copy limit, within 1.2 times "cp -r" of the
 // unpacked files); and a package of one deflated 400 MB member (goal: at
-// least 2 times faster than unzip).
+// least 2 times faster than unzip); and a package of 20,000 small add-ons
+// in one folder, installed (each file renamed to its name at the end) and
+// then switched off and on whole (goal: under 3 s each).
 #include "BenchArchive.h"
 #include "BenchTimer.h"
+#include "addondb/Activation.h"
 #include "addondb/AddonDatabase.h"
 #include "addondb/FileScanner.h"
 #include "addondb/PackageArchive.h"
@@ -32,6 +35,15 @@ void run(const std::string &command)
     }
 }
 
+// The game folder emptied and scanned into database.
+void emptyGameFolder(AddonDatabase &database, const fs::path &game)
+{
+    fs::remove_all(game);
+    fs::create_directories(game);
+    database.setGameFolder(game.string() + "/");
+    FileScanner(database).scan();
+}
+
 struct Times {
     double install = 1e9, unzip = 1e9, copy = 1e9;
 };
@@ -54,12 +66,9 @@ Times measure(const fs::path &work, const fs::path &archive)
         times.copy =
             std::min(times.copy, seconds([&] { run("cp -r '" + unzipped.string() + "' '" + copied.string() + "'"); }));
 
-        fs::remove_all(game);
-        fs::create_directories(game);
         const LanguageTable language;
         AddonDatabase database(language);
-        database.setGameFolder(game.string() + "/");
-        FileScanner(database).scan();
+        emptyGameFolder(database, game);
         run("sync");
         std::atomic<std::uint64_t> done{0}, total{0};
         bool installed = false;
@@ -76,6 +85,32 @@ Times measure(const fs::path &work, const fs::path &archive)
     fs::remove_all(copied);
     fs::remove_all(game);
     return times;
+}
+
+// Best of three: the whole package switched off, then on again.
+double switchOffAndOn(const fs::path &work, const fs::path &archive)
+{
+    const fs::path game = work / "game";
+    const LanguageTable language;
+    AddonDatabase database(language);
+    emptyGameFolder(database, game);
+    std::atomic<std::uint64_t> done{0}, total{0};
+    PackageArchive package(database, archive.string());
+    if (!package.install(done, total, nullptr)) {
+        std::fprintf(stderr, "install failed: %s\n", package.failure().c_str());
+        std::exit(1);
+    }
+    const Package &installed =
+        database.packages()[static_cast<std::size_t>(database.packageIndex(package.packageName()))];
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        best = std::min(best, seconds([&] {
+                            Activation(database).deactivatePackage(installed);
+                            Activation(database).activatePackage(installed);
+                        }));
+    }
+    fs::remove_all(game);
+    return best;
 }
 
 } // namespace
@@ -100,5 +135,11 @@ int main(int argc, char **argv)
     const Times single = measure(work, large);
     std::printf("one member: install %7.3f s   unzip -o %7.3f s   %.2f times faster (at least 2 wanted)\n",
                 single.install, single.unzip, single.unzip / single.install);
+    const fs::path many = work / "many.zip";
+    writeArchive(many, 20000, 1000);
+    const Times crowd = measure(work, many);
+    std::printf("20,000 add-ons: install %7.3f s   unzip -o %7.3f s   %.2f of unzip's time (under 3 s wanted)\n",
+                crowd.install, crowd.unzip, crowd.install / crowd.unzip);
+    std::printf("20,000 add-ons: switched off and on %7.3f s (under 3 s wanted)\n", switchOffAndOn(work, many));
     return 0;
 }

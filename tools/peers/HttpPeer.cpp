@@ -167,7 +167,8 @@ void HttpPeer::serve(int client)
         while (!m_stop && !route.body.empty() && sendAll(route.body.data(), route.body.size())) {
         }
     } else if (bodyFollows) {
-        for (std::size_t at = 0; at < route.body.size() && !m_stop; at += 4096) {
+        const std::size_t block = std::max<std::size_t>(route.blockSize, 1);
+        for (std::size_t at = 0; at < route.body.size() && !m_stop; at += block) {
             if (at >= route.closeAfter)
                 break;
             if (at >= route.stallAfter) {
@@ -177,7 +178,7 @@ void HttpPeer::serve(int client)
             }
             if (at > 0)
                 std::this_thread::sleep_for(route.blockDelay);
-            const std::size_t size = std::min<std::size_t>(4096, route.body.size() - at);
+            const std::size_t size = std::min(block, route.body.size() - at);
             // Served once the last block leaves: the client may ask again at once.
             const bool last = at + size == route.body.size();
             if (last)

@@ -27,6 +27,7 @@ public:
         std::string etag{};                         // sent as ETag when set
         bool ranges = false;                        // answers Range (and If-Range on the ETag) with a part
         int faults = -1;                            // answers that stall or hang up; -1: every one
+        std::size_t blockSize = 4096;               // bytes sent at a time: 1 and a delay make a trickle
     };
     // What a request asked for beyond its path.
     struct Request {
