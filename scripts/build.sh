@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
+# One configure and build at a time: two demos started together share build/.
+mkdir -p build
+exec 9> build/.build-lock
+flock 9
 log=$(mktemp)
 cmake -S . -B build -G Ninja -DGARRISON_WERROR="$werror" "$@" > "$log" 2>&1 || { cat "$log"; exit 1; }
 rm -f "$log"
