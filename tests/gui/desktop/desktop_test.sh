@@ -77,6 +77,10 @@ close_garrison() {
 pid=$!
 id=$(window_id)
 holds "the window appears" test -n "$id" || cat garrison.log
+# The window holds the working folder: a script waits, then says who has it, and changes nothing.
+"$cli" activate --package '<Unknown addons>' 2> err.txt
+status_is "a command beside the window" $? 1
+contains "names the window" "$(cat err.txt)" "Another Garrison (pid $pid) is using this folder"
 out=$(/usr/bin/python3 "$here/accessibility.py" main "$address:2302" 2>&1)
 status_is "the main window through AT-SPI: $out" $? 0
 out=$(/usr/bin/python3 "$here/accessibility.py" manager 2>&1)
