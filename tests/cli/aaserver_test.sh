@@ -48,7 +48,14 @@ out=$("$aaserver" --config aaserver.ini --check)
 status_is "--check with a broken zip" $? 1
 contains "--check: the island goes to its mod folder" "$out" '@island\AddOns\island.pbo'
 contains "--check: the problem" "$out" 'problem: broken.zip: '
-rm zips/broken.zip
+# A zip bomb whose directory names one member's bytes three times: left out, as unzip -t refuses it.
+python3 "$(dirname "$0")/../support/writer-zips.py" writers > /dev/null
+cp writers/overlap.zip zips/
+holds "unzip -t refuses the bomb" bash -c '! unzip -tq zips/overlap.zip > /dev/null 2>&1'
+out=$("$aaserver" --config aaserver.ini --check)
+status_is "--check with the bomb" $? 1
+contains "--check names it" "$out" 'problem: overlap.zip: "overlap.zip" cannot be installed: the archive is damaged: the members "bomb0.pbo" and "bomb1.pbo" share their bytes (left out)'
+rm zips/broken.zip zips/overlap.zip
 out=$("$aaserver" --config aaserver.ini --check)
 status_is "--check" $? 0
 
