@@ -94,7 +94,17 @@ MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainSt
 
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setToolTip(text("DSTR_MAIN_TRAY_TOOLTIP").left(kTrayTipLength));
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this] { leaveTray(); });
+    // The icon is hidden only after Qt has delivered the click or the menu's
+    // choice: hidden inside its own event, the tray's window goes while Qt still uses it.
+    auto *trayMenu = new QMenu(this);
+    trayMenu->addAction(text("DSTR_LINUX_TRAY_SHOW"), this,
+                        [this] { QTimer::singleShot(0, this, &MainWindow::leaveTray); });
+    trayMenu->addAction(text("DSTR_LINUX_TRAY_QUIT"), this, [this] { QTimer::singleShot(0, this, &QDialog::accept); });
+    m_tray->setContextMenu(trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            QTimer::singleShot(0, this, &MainWindow::leaveTray);
+    });
 
     m_controller = std::make_unique<MainController>(static_cast<MainView &>(*this), language, std::move(start));
 
@@ -179,7 +189,16 @@ void MainWindow::hideInTray()
         return;
     hide();
     m_inTray = true;
+    showTrayTip();
     m_tray->show();
+}
+
+void MainWindow::showTrayTip()
+{
+    QString tip = text("DSTR_MAIN_TRAY_TOOLTIP").left(kTrayTipLength);
+    if (const auto entry = m_controller->selectedEntry())
+        tip += QLatin1Char('\n') + toQt(entry->name) + QStringLiteral(": ") + m_ui->statusValue->text();
+    m_tray->setToolTip(tip);
 }
 
 void MainWindow::leaveTray()
@@ -378,8 +397,10 @@ void MainWindow::playSound(int id)
 {
     m_sound.play(id);
     // Hidden in the tray, a state change also shows on the desktop.
-    if (m_inTray && id != MonitorCycle::kAlarmSound && m_controller->selectedEntry())
+    if (m_inTray && id != MonitorCycle::kAlarmSound && m_controller->selectedEntry()) {
         m_tray->showMessage(toQt(m_controller->selectedEntry()->name), m_ui->statusValue->text());
+        showTrayTip();
+    }
 }
 
 void MainWindow::insertPlayerRow(std::size_t index, const std::string &name)

@@ -65,6 +65,8 @@ private:
     void showLinkToolTip();
     void openBrowserDialog();
     void leaveTray();
+    // The program, the server and its state, for a pointer resting on the icon.
+    void showTrayTip();
 
     // MainView
     void setFieldText(MonitorField field, const std::string &text) override;

@@ -88,6 +88,30 @@ status_is "the Manager through AT-SPI: $out" $? 0
 out=$(/usr/bin/python3 "$here/accessibility.py" browser 2>&1)
 status_is "the server browser through AT-SPI: $out" $? 0
 
+# Minimised into a real XEmbed tray (trayer, as XFCE, MATE and LXDE have): a
+# right click opens the icon's menu, Show brings the window back; the program lives on throughout.
+trayer --edge bottom --align right --widthtype request --height 32 > trayer.log 2>&1 &
+pids+=($!)
+tray_icon() { # the icon's window, embedded in the tray
+  xwininfo -root -tree | awk '/"Garrison": \("garrison" "Garrison"\)/ && !/1x1\+/ {print $1; exit}'
+}
+tray_menu() { # the icon's menu, open: with the window hidden, a second window beside the icon
+  [ "$(xdotool search --onlyvisible --class garrison 2> /dev/null | wc -l)" -ge 2 ]
+}
+right_click_tray() {
+  wait_ready "the icon is in the tray" trayer.log bash -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]"
+  xdotool mousemove --window "$(tray_icon)" 8 8 click 3
+  wait_ready "the tray menu opens" garrison.log bash -c "$(declare -f tray_menu); tray_menu"
+}
+wait_ready "trayer runs" trayer.log bash -c "xwininfo -root -tree | grep -q '\"panel\": (\"panel\" \"trayer\")'"
+xdotool windowminimize "$id"
+wait_ready "minimised into the tray" garrison.log bash -c "! xdotool search --onlyvisible --name '^Garrison \\(with' > /dev/null"
+right_click_tray
+holds "alive after the right click" kill -0 "$pid"
+xdotool key s
+wait_ready "Show brings the window back" garrison.log xdotool search --onlyvisible --name '^Garrison \(with'
+holds "alive after Show" kill -0 "$pid"
+
 xdotool windowmove "$id" 200 150
 for _ in $(seq 300); do
   [ "$(place_of "$id")" = "200,150" ] && break
@@ -108,4 +132,14 @@ for run in 1 2 3; do
   same "start $run: where it was closed" "$(place_of "$id")" "$placed"
   close_garrison "$pid"
 done
+# Quit in the tray's menu ends the program as its Close button does.
+"$garrison" > garrison.log 2>&1 &
+pid=$!
+id=$(window_id)
+xdotool windowminimize "$id"
+wait_ready "minimised again" garrison.log bash -c "! xdotool search --onlyvisible --name '^Garrison \\(with' > /dev/null"
+right_click_tray
+xdotool key q
+wait "$pid"
+status_is "Quit in the tray's menu ends Garrison cleanly" $? 0
 finish
