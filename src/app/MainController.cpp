@@ -258,6 +258,7 @@ void MainController::resetForSelection(const ServerEntry *entry)
         std::lock_guard guard(m_status.lock);
         m_status.password = entry ? entry->password : std::string();
         m_status.record = ServerStatus{};
+        m_status.generation = ++m_generation;
     }
     for (const auto field : kValueFields)
         m_view.setFieldText(field, {});
@@ -287,8 +288,8 @@ void MainController::showBadAddress(const std::string &why)
 void MainController::watch(std::uint32_t address, const std::string &portText)
 {
     m_resolvedAddress = address;
-    m_endpoint.post(SetTarget{address, *parsePortText(portText)});
-    m_endpoint.post(StartPolling{});
+    m_endpoint.post(SetTarget{address, *parsePortText(portText), m_generation});
+    m_endpoint.post(StartPolling{m_generation});
     m_monitoring = true;
     m_cycle.setMonitoring(true);
     m_view.awaitFirstAnswer();

@@ -144,6 +144,8 @@ private:
     // The selected entry's host and what it resolved to, for Play now.
     std::string m_resolvedHost;
     std::uint32_t m_resolvedAddress = 0;
+    // Counts the selections: the one the status record and the worker's target belong to.
+    std::uint32_t m_generation = 0;
 };
 
 } // namespace garrison

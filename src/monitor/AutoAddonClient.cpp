@@ -25,15 +25,17 @@ AutoAddonClient::AutoAddonClient(DatagramSender &sender, StatusStore &status, st
 {
 }
 
-void AutoAddonClient::setTarget(std::uint32_t serverAddress)
+void AutoAddonClient::setTarget(std::uint32_t serverAddress, std::uint32_t generation)
 {
     m_serverAddress = serverAddress;
+    m_generation = generation;
     std::lock_guard guard(m_status.lock);
     m_status.offeredList.reset();
 }
 
-void AutoAddonClient::restart()
+void AutoAddonClient::restart(std::uint32_t generation)
 {
+    m_generation = generation;
     m_port = 0;
     m_attempts = 0;
     m_chunks.reset(0);
@@ -48,6 +50,8 @@ void AutoAddonClient::checkProgress(std::uint32_t now)
 {
     {
         std::lock_guard guard(m_status.lock);
+        if (!recordIsOurs())
+            return;
         ServerStatus &record = m_status.record;
         if (m_port == 0) {
             if (m_attempts == kMaxListAttempts)
@@ -83,7 +87,7 @@ void AutoAddonClient::requestList(std::uint16_t gamePort)
     std::vector<std::uint8_t> listRequest = request(kListRequest);
     {
         std::lock_guard guard(m_status.lock);
-        if (!m_status.addonDatabaseReady || m_port != 0 || m_attempts >= kMaxListAttempts)
+        if (!recordIsOurs() || !m_status.addonDatabaseReady || m_port != 0 || m_attempts >= kMaxListAttempts)
             return;
         listRequest.insert(listRequest.end(), m_status.password.begin(), m_status.password.end());
     }
@@ -124,6 +128,8 @@ void AutoAddonClient::onAnnouncement(std::span<const std::uint8_t> datagram, std
     m_chunks.reset(count);
     {
         std::lock_guard guard(m_status.lock);
+        if (!recordIsOurs())
+            return;
         ServerStatus &record = m_status.record;
         record.addonServerState = AddonServerState::Transferring;
         record.expectedChunks = count;
@@ -174,7 +180,8 @@ void AutoAddonClient::onPasswordRefused(std::uint16_t sourcePort)
     m_port = sourcePort;
     m_attempts = 0;
     std::lock_guard guard(m_status.lock);
-    m_status.record.addonServerState = AddonServerState::PasswordRefused;
+    if (recordIsOurs())
+        m_status.record.addonServerState = AddonServerState::PasswordRefused;
 }
 
 void AutoAddonClient::onChunk(std::span<const std::uint8_t> datagram, std::uint32_t now)
@@ -194,6 +201,8 @@ void AutoAddonClient::publish(std::optional<std::vector<std::uint8_t>> list)
 {
     // Together, so a reader that sees every chunk in also sees the list.
     std::lock_guard guard(m_status.lock);
+    if (!recordIsOurs())
+        return;
     m_status.record.receivedChunks = static_cast<int>(m_chunks.received());
     if (list)
         m_status.offeredList = std::move(list);

@@ -28,10 +28,11 @@ public:
     AutoAddonClient(DatagramSender &sender, StatusStore &status, std::string cacheFolder = {},
                     Fetch fetch = Fetch::WholeList);
 
-    // A new server: the list of the old one is dropped.
-    void setTarget(std::uint32_t serverAddress);
+    // A new server: the list of the old one is dropped. Its answers are
+    // written only while the record is of the same generation.
+    void setTarget(std::uint32_t serverAddress, std::uint32_t generation = 0);
     // Polling starts again: everything learnt about the Auto-Addon server is forgotten.
-    void restart();
+    void restart(std::uint32_t generation = 0);
 
     // The bookkeeping of a poll: "no server" after two unanswered requests,
     // "time-out" after two re-request rounds, re-requests after silence.
@@ -45,6 +46,8 @@ public:
     std::uint16_t port() const { return m_port; }
 
 private:
+    // With the status lock held: the record (and the password) belong to this client's selection.
+    bool recordIsOurs() const { return m_status.generation == m_generation; }
     void onAnnouncement(std::span<const std::uint8_t> datagram, std::uint16_t sourcePort, std::uint32_t now);
     void onPasswordRefused(std::uint16_t sourcePort);
     void onChunk(std::span<const std::uint8_t> datagram, std::uint32_t now);
@@ -57,6 +60,7 @@ private:
 
     DatagramSender &m_sender;
     StatusStore &m_status;
+    std::uint32_t m_generation = 0;
     std::string m_cacheFolder;
     Fetch m_fetch;
 

@@ -6,11 +6,17 @@
 namespace garrison {
 
 // What other threads ask of a network worker. Addresses in network order.
+// A selection's generation travels with its target: answers are written
+// into the record only while the record is of the same generation.
 struct SetTarget {
     std::uint32_t address = 0;
     std::uint16_t gamePort = 0; // 0: not known, found by the probes
+    std::uint32_t generation = 0;
 };
-struct StartPolling {};
+struct StartPolling {
+    std::uint32_t generation = 0;
+};
+// The target is forgotten too: nothing it sends later is taken.
 struct StopPolling {};
 // The database became ready: the Auto-Addon list is asked for now, not at the next poll.
 struct AddonListWanted {};

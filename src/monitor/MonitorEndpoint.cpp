@@ -27,9 +27,9 @@ void MonitorEndpoint::send(std::uint32_t address, std::uint16_t port, std::span<
 void MonitorEndpoint::onMessage(const EndpointMessage &message)
 {
     if (const auto *target = std::get_if<SetTarget>(&message)) {
-        m_poll.setTarget(target->address, target->gamePort);
-    } else if (std::holds_alternative<StartPolling>(message)) {
-        m_poll.start(tickCount());
+        m_poll.setTarget(target->address, target->gamePort, target->generation);
+    } else if (const auto *start = std::get_if<StartPolling>(&message)) {
+        m_poll.start(tickCount(), start->generation);
     } else if (std::holds_alternative<StopPolling>(message)) {
         m_poll.stop();
     } else if (std::holds_alternative<AddonListWanted>(message)) {

@@ -10,17 +10,23 @@ ServerPoll::ServerPoll(DatagramSender &sender, StatusStore &status, std::uint32_
 {
 }
 
-void ServerPoll::setTarget(std::uint32_t address, std::uint16_t gamePort)
+void ServerPoll::setTarget(std::uint32_t address, std::uint16_t gamePort, std::uint32_t generation)
 {
-    m_poller.setTarget(address, gamePort);
-    m_autoAddon.setTarget(address);
+    m_poller.setTarget(address, gamePort, generation);
+    m_autoAddon.setTarget(address, generation);
 }
 
-void ServerPoll::start(std::uint32_t now)
+void ServerPoll::start(std::uint32_t now, std::uint32_t generation)
 {
-    m_poller.startPolling(now);
-    m_autoAddon.restart();
+    m_poller.startPolling(now, generation);
+    m_autoAddon.restart(generation);
     tick(now);
+}
+
+void ServerPoll::stop()
+{
+    m_poller.stopPolling();
+    setTarget(0, 0, m_poller.generation());
 }
 
 void ServerPoll::requestList()
@@ -48,6 +54,8 @@ void ServerPoll::tick(std::uint32_t now)
 void ServerPoll::take(std::span<const std::uint8_t> datagram, std::uint32_t address, std::uint16_t port,
                       std::uint32_t now)
 {
+    if (!m_poller.polling())
+        return;
     switch (classifyDatagram(datagram, address, port, m_poller.serverAddress(), m_autoAddon.port())) {
     case DatagramKind::SocketsInfo:
         m_poller.onSocketsInfo(datagram, port, now);

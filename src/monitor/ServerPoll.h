@@ -18,10 +18,11 @@ public:
     ServerPoll(DatagramSender &sender, StatusStore &status, std::uint32_t pollInterval, std::string cacheFolder,
                AutoAddonClient::Fetch fetch);
 
-    void setTarget(std::uint32_t address, std::uint16_t gamePort);
+    void setTarget(std::uint32_t address, std::uint16_t gamePort, std::uint32_t generation = 0);
     // Everything learnt is forgotten and the first poll goes out now.
-    void start(std::uint32_t now);
-    void stop() { m_poller.stopPolling(); }
+    void start(std::uint32_t now, std::uint32_t generation = 0);
+    // The target is forgotten as well: a late answer of it finds no one.
+    void stop();
     // The Auto-Addon list, asked for now rather than at the next poll.
     void requestList();
 

@@ -101,6 +101,9 @@ struct NewsAnswer {
 struct StatusStore {
     std::mutex lock;
     ServerStatus record;
+    // The selection the record belongs to; the worker writes only answers
+    // polled for this one, so a late answer of the last server is dropped.
+    std::uint32_t generation = 0;
 
     bool addonDatabaseReady = false;
     std::string password; // the selected entry's, sent to its Auto-Addon server

@@ -13,15 +13,17 @@ StatusPoller::StatusPoller(DatagramSender &sender, StatusStore &status, std::uin
 {
 }
 
-void StatusPoller::setTarget(std::uint32_t address, std::uint16_t gamePort)
+void StatusPoller::setTarget(std::uint32_t address, std::uint16_t gamePort, std::uint32_t generation)
 {
+    m_generation = generation;
     m_serverAddress = address;
     m_gamePort = gamePort;
     m_statusPort = 0;
 }
 
-void StatusPoller::startPolling(std::uint32_t now)
+void StatusPoller::startPolling(std::uint32_t now, std::uint32_t generation)
 {
+    m_generation = generation;
     m_polling = true;
     m_pollCount = 0;
     m_implementation = Implementation::Unknown;
@@ -97,6 +99,8 @@ void StatusPoller::applyInfoAnswer(const InfoAnswer &answer, bool directPlay, st
                                    std::uint32_t now)
 {
     std::lock_guard guard(m_status.lock);
+    if (m_status.generation != m_generation)
+        return;
     ServerStatus &record = m_status.record;
     if (directPlay) {
         m_implementation = Implementation::DirectPlay;
@@ -133,6 +137,8 @@ void StatusPoller::onGameSpyFragment(std::span<const std::uint8_t> datagram, std
     if (!answer)
         return;
     std::lock_guard guard(m_status.lock);
+    if (m_status.generation != m_generation)
+        return;
     if (m_statusPort == 0)
         m_statusPort = sourcePort;
     applyGameSpyAnswer(*answer, m_status.record);

@@ -19,10 +19,10 @@ class StatusPoller {
 public:
     StatusPoller(DatagramSender &sender, StatusStore &status, std::uint32_t pollInterval = kPollIntervalMs);
 
-    void setTarget(std::uint32_t address, std::uint16_t gamePort);
+    void setTarget(std::uint32_t address, std::uint16_t gamePort, std::uint32_t generation = 0);
     // Polling on, everything learnt about the server forgotten; the first poll
     // is due at once.
-    void startPolling(std::uint32_t now);
+    void startPolling(std::uint32_t now, std::uint32_t generation = 0);
     void stopPolling() { m_polling = false; }
 
     // True while polling and two seconds have passed since the last poll.
@@ -38,6 +38,7 @@ public:
     std::uint16_t statusPort() const { return m_statusPort; }
     Implementation implementation() const { return m_implementation; }
     bool polling() const { return m_polling; }
+    std::uint32_t generation() const { return m_generation; }
 
 private:
     void applyInfoAnswer(const InfoAnswer &answer, bool directPlay, std::uint16_t sourcePort, std::uint32_t now);
@@ -48,6 +49,7 @@ private:
 
     std::uint32_t m_pollInterval;
     bool m_polling = false;
+    std::uint32_t m_generation = 0;
     std::uint32_t m_lastPollTime = 0;
     std::optional<std::uint32_t> m_pingMark; // when the last poll went out, until its first answer
     std::uint16_t m_gamePort = 0;

@@ -8,18 +8,26 @@
 #include "central/CentralPeer.h"
 #include "gameserver/GameServerPeer.h"
 #include "lang/LanguageLoader.h"
+#include "monitor/QueryPackets.h"
 #include "servers/LinuxSettings.h"
 #include "servers/SettingsFile.h"
 #include "support/Loopback.h"
 #include "support/SilentServer.h"
 #include "support/TempFolder.h"
+#include "support/UdpClient.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace garrison;
 using test::eventually;
@@ -47,9 +55,7 @@ protected:
         start.places = {temp / "noprefix", temp / "nohome"};
         start.pollInterval = 100;
         start.programFolder = programFolder;
-        start.resolve = [](const std::string &host) {
-            return lookUp(host);
-        };
+        start.resolve = resolve;
         controller = std::make_unique<MainController>(view, language, start);
         EXPECT_TRUE(controller->initialise());
         return *controller;
@@ -73,6 +79,9 @@ protected:
         return inet_pton(AF_INET, host.c_str(), &dotted) == 1 ? std::optional(dotted.s_addr) : std::nullopt;
     }
 
+    // How host names resolve; a test may hold one back.
+    HostResolver resolve = lookUp;
+
     static inline const LanguageTable language = loadLanguageTable("/nonexistent/garrisonlanguage.ini");
     test::TempFolder temp;
     Settings settings;
@@ -82,6 +91,56 @@ protected:
     std::uint32_t now = 1000;
     // Servers a test selects but that never answer: polled on loopback only.
     test::SilentServer first, second;
+};
+
+// A game server's port that answers only when the test says, with the bytes the test gives.
+class HeldServer {
+public:
+    HeldServer(std::uint32_t address, std::uint16_t port) : m_socket(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = address;
+        at.sin_port = htons(port);
+        m_bound = bind(m_socket, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
+    }
+    ~HeldServer() { close(m_socket); }
+    bool bound() const { return m_bound; }
+    // Waits for a poll and keeps where it came from.
+    bool awaitPoll()
+    {
+        pollfd readable{m_socket, POLLIN, 0};
+        if (poll(&readable, 1, 30000) != 1)
+            return false;
+        std::uint8_t bytes[2048];
+        socklen_t length = sizeof m_poller;
+        return recvfrom(m_socket, bytes, sizeof bytes, 0, reinterpret_cast<sockaddr *>(&m_poller), &length) >= 0;
+    }
+    void answer(const std::vector<std::uint8_t> &bytes) const
+    {
+        sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&m_poller), sizeof m_poller);
+    }
+    // The poller has read everything sent to it: its socket's queue in /proc/net/udp is empty.
+    bool pollerDrained() const
+    {
+        std::ifstream table("/proc/net/udp");
+        char port[8];
+        std::snprintf(port, sizeof port, ":%04X ", ntohs(m_poller.sin_port));
+        for (std::string line; std::getline(table, line);) {
+            // "sl local_address rem_address st tx_queue:rx_queue ..."
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            if ((local + " ").find(port) != std::string::npos)
+                return queues.substr(queues.find(':') + 1) == "00000000";
+        }
+        return false;
+    }
+
+private:
+    int m_socket;
+    bool m_bound = false;
+    sockaddr_in m_poller{};
 };
 
 ServerEntry networkEntry(const std::string &address, const std::string &name)
@@ -135,6 +194,52 @@ TEST_F(MainControllerTest, SelectingAServerShowsItRenamesItAndPlaysOntoIt)
         }
         EXPECT_TRUE(view.players.empty());
     }
+}
+
+// The switch to an entry with a host name: the last server's answer arrives
+// after StopPolling, while the name is still being looked up. It is not the
+// new server's: the new entry keeps its name and, never answered, says so.
+TEST_F(MainControllerTest, ALateAnswerOfTheLastServerIsNeverTheNewOnes)
+{
+    const auto oldAddress = test::uniqueLoopbackAddress();
+    std::vector<std::uint8_t> lateAnswer;
+    {
+        peers::GameServerConfig config;
+        config.address = oldAddress;
+        peers::GameServerPeer server(config);
+        ASSERT_TRUE(server.start());
+        test::UdpClient client;
+        client.send(oldAddress, 2302, {kSocketsInfoQuery.begin(), kSocketsInfoQuery.end()});
+        const auto answer = client.receive();
+        ASSERT_TRUE(answer);
+        lateAnswer = *answer;
+    }
+    HeldServer old(oldAddress, 2302);
+    ASSERT_TRUE(old.bound());
+    std::promise<void> lookUpMayEnd;
+    const std::shared_future<void> lookUpEnds = lookUpMayEnd.get_future().share();
+    resolve = [&, lookUpEnds](const std::string &host) -> std::optional<std::uint32_t> {
+        if (host != "late.example")
+            return lookUp(host);
+        lookUpEnds.wait();
+        return second.address();
+    };
+    settings.servers = {networkEntry(dottedAddress(oldAddress) + ":2302", "Old"),
+                        networkEntry("late.example:2302", "late.example:2302")};
+    settings.selectedIndex = 0;
+    auto &main = start();
+    ASSERT_TRUE(old.awaitPoll());
+
+    main.select(1);
+    old.answer(lateAnswer);
+    ASSERT_TRUE(eventually([&] { return old.pollerDrained(); }));
+    lookUpMayEnd.set_value();
+    ASSERT_TRUE(tickUntil([&] { return view.fields[MonitorField::Description].starts_with("No answer from "); }))
+        << view.fields[MonitorField::Description];
+    EXPECT_EQ(view.fields[MonitorField::Description], "No answer from late.example:2302 for 10 s");
+    EXPECT_EQ(view.fields[MonitorField::Mission], "");
+    EXPECT_EQ(view.rows, (Names{"Old", "late.example:2302"}));
+    EXPECT_EQ(SettingsFile::read(temp / "garrison.sav").settings.servers.at(1).name, "late.example:2302");
 }
 
 TEST_F(MainControllerTest, ALocalEntryPollsNothingAndStillPlays)
