@@ -1,4 +1,5 @@
 #include "gui/MainWindow.h"
+#include "app/WindowPlace.h"
 
 #include "addondb/DatabaseFile.h"
 #include "app/SetupArguments.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
 
@@ -573,12 +576,18 @@ std::optional<std::string> MainWindow::askGameFolder(const DiscoveryPlaces &plac
 
 void MainWindow::moveWindow(std::int32_t left, std::int32_t top)
 {
+    std::vector<ScreenArea> screens;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    const WindowPlace place = reachablePlace({left, top}, width(), height(), screens);
     // The saved place is the frame's. The window exists already but has no
     // frame yet, so move() would put the client area there, a title bar too high.
     if (QWindow *handle = windowHandle())
-        handle->setFramePosition(QPoint(left, top));
+        handle->setFramePosition(QPoint(place.left, place.top));
     else
-        move(left, top);
+        move(place.left, place.top);
 }
 
 LaunchView::EqualModAnswer MainWindow::askEqualMods()

@@ -132,6 +132,18 @@ for run in 1 2 3; do
   same "start $run: where it was closed" "$(place_of "$id")" "$placed"
   close_garrison "$pid"
 done
+# Closed with only its corner on the screen, it comes back where it can be reached.
+"$garrison" > garrison.log 2>&1 &
+pid=$!
+id=$(window_id)
+xdotool windowmove "$id" 1240 880
+wait_ready "moved off the edge" garrison.log bash -c "$(declare -f place_of); [ \"\$(place_of $id)\" != \"$placed\" ]"
+close_garrison "$pid"
+"$garrison" > garrison.log 2>&1 &
+pid=$!
+id=$(window_id)
+wait_ready "back on the screen" garrison.log bash -c "$(declare -f place_of); IFS=, read -r x y <<< \"\$(place_of $id)\"; [ \"\$x\" -le 1160 ] && [ \"\$y\" -le 876 ]"
+close_garrison "$pid"
 # Quit in the tray's menu ends the program as its Close button does.
 "$garrison" > garrison.log 2>&1 &
 pid=$!
