@@ -109,8 +109,8 @@ echo "$kills kills; $finished commands finished before theirs"
 status_is "activate after the kills" $? 0
 holds "all agree at the end" agree
 same "every add-on active" "$(find game/AddOns -name 'big*.pbo' -o -name 'small*.pbo' | wc -l)" 624
-"$cli" download "$address" --password pw --allow-file-urls > /dev/null
-status_is "a download after the kills" $? 0
+out=$("$cli" download "$address" --password pw --allow-file-urls --seconds 60 2>&1)
+status_is "a download after the kills: $out" $? 0
 holds "all agree after it" agree
 same "both packages whole" "$(find game/AddOns -name 'tanks*.pbo' -o -name 'maps*.pbo' | wc -l)" 24
 finish
