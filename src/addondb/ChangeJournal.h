@@ -36,7 +36,6 @@ public:
     // that it costs one flush. Renames outside an installation form an
     // activation section. A rename recorded and never made is harmless.
     bool renames(const std::vector<std::pair<std::string, std::string>> &fromTo);
-    bool rename(const std::string &from, const std::string &to) { return renames({{from, to}}); }
     // The database was saved: the disk and the file agree again.
     void clear();
 

@@ -155,7 +155,7 @@ TEST_F(InstallJournalTest, ActivationAndUninstallationCutShort)
     const auto tanks = static_cast<std::size_t>(database.packageIndex("Tanks"));
     Activation(database).deactivatePackage(database.packages()[tanks]);
     ASSERT_NE(disk(), installed);
-    database.journal().rename(game / "AddOns/never.pbo", game / "AddOns/never.pbo.00000000.aab");
+    database.journal().renames({{game / "AddOns/never.pbo", game / "AddOns/never.pbo.00000000.aab"}});
     {
         AddonDatabase restarted(language());
         EXPECT_EQ(restart(restarted), Names{"A change of active add-ons was interrupted and has been undone"});
