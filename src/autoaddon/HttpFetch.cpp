@@ -23,7 +23,8 @@ struct Transfer {
     std::chrono::seconds stallLimit{30};
     std::uint64_t minRate = 0;
     std::chrono::seconds slowLimit{60};
-    std::uint64_t written = 0; // of the whole file: the answer's offset and its bytes
+    std::uint64_t rangeFrom = 0; // the part asked for; 0: the whole file
+    std::uint64_t written = 0;   // of the whole file: the answer's offset and its bytes
     bool begun = false;
     bool sinkFailed = false;
     bool tooLarge = false;
@@ -116,9 +117,16 @@ bool beginAnswer(Transfer &transfer)
     // A weak ETag may not be used to ask for a part: then only the date serves.
     response.validator =
         !transfer.etag.empty() && !transfer.etag.starts_with("W/") ? transfer.etag : transfer.lastModified;
+    const char *scheme = nullptr;
+    curl_easy_getinfo(transfer.curl, CURLINFO_SCHEME, &scheme);
     if (response.status == 206) {
         response.contentRange = transfer.contentRange;
         response.rangeUnderstood = parseContentRange(transfer.contentRange, response.offset, response.length);
+    } else if (transfer.rangeFrom > 0 && scheme && equalsNoCase(scheme, "file")) {
+        // A local file has no status line: curl seeks to the part asked for and sends only that.
+        response.status = 206;
+        response.offset = transfer.rangeFrom;
+        response.contentRange = "bytes " + std::to_string(transfer.rangeFrom) + "- of a local file";
     } else {
         curl_off_t announced = -1;
         curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -266,6 +274,7 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
     curl_slist *headers = nullptr;
     const std::string range = std::to_string(resume.from) + "-";
     if (resume.from > 0) {
+        transfer.rangeFrom = resume.from;
         curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
         if (!resume.validator.empty())
             headers = curl_slist_append(headers, ("If-Range: " + resume.validator).c_str());

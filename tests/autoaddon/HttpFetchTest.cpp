@@ -1,5 +1,7 @@
 #include "autoaddon/HttpFetch.h"
+#include "autoaddon/ResumingFetch.h"
 #include "peers/HttpPeer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,51 @@ TEST(HttpFetch, APartIsAskedForWithItsValidator)
     EXPECT_EQ(seen.status, 200);
     EXPECT_EQ(seen.offset, 0u);
     EXPECT_EQ(got, body);
+}
+
+// A local file has no status line, yet answers a range with that part only:
+// a part kept from a run that died goes on to the very bytes of the file.
+TEST(HttpFetch, ALocalFileGivesThePartAskedFor)
+{
+    test::TempFolder folder;
+    std::string body(10000, 'x');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i * 7 % 26);
+    const std::string url = "file://" + folder.write("pack.zip", body);
+    FetchLimits local;
+    local.allowFile = true;
+    const std::atomic<bool> cancel{false};
+    {
+        auto first = PartialDownload::claim(folder.path(), url, 0, body.size());
+        ASSERT_TRUE(first);
+        bool cut = false;
+        const auto sink = [&](const char *data, std::size_t size, std::uint64_t) {
+            cut = size >= 4000 && first->write(data, 4000);
+            return false;
+        };
+        const auto begin = [&](const FetchResponse &response) {
+            return first->begin(response, {}) == PartialDownload::Answer::Take;
+        };
+        fetchUrlTo(url, sink, "", cancel, local, {}, begin);
+        ASSERT_TRUE(cut);
+        first->keep();
+    }
+    auto partial = PartialDownload::claim(folder.path(), url, 0, body.size());
+    ASSERT_TRUE(partial);
+    ASSERT_EQ(partial->resume().from, 4000u);
+    const FetchResult result = fetchResuming(url, *partial, local, {}, cancel, {});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(partial->held(), body.size());
+    partial->keep();
+    EXPECT_TRUE(folder.read(partial->path().substr(folder.path().size())) == body) << "the file differs";
+
+    // Whole already: the last byte comes again, and the file stays as it is.
+    auto again = PartialDownload::claim(folder.path(), url, 0, body.size());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->resume().from, body.size() - 1);
+    ASSERT_TRUE(fetchResuming(url, *again, local, {}, cancel, {}).ok);
+    again->keep();
+    EXPECT_TRUE(folder.read(again->path().substr(folder.path().size())) == body) << "the file differs";
 }
 
 } // namespace
