@@ -3,6 +3,7 @@
 #include "cli/AddressArgument.h"
 #include "cli/JsonText.h"
 #include "cli/SecondsOption.h"
+#include "common/DisplayText.h"
 #include "common/GameCodePage.h"
 #include "monitor/MonitorEndpoint.h"
 #include "platform/HostLookup.h"
@@ -70,7 +71,8 @@ int runNews(const CentralOptions &options)
         return 0;
     }
     for (const auto &[key, value] : json.items())
-        std::cout << key << ": " << (value.is_string() ? value.get<std::string>() : jsonText(value, -1)) << "\n";
+        std::cout << key << ": " << (value.is_string() ? terminalText(value.get<std::string>()) : jsonText(value, -1))
+                  << "\n";
     return 0;
 }
 
@@ -93,7 +95,8 @@ int runBrowse(const CentralOptions &options)
     } else {
         for (const auto &entry : json)
             std::cout << entry["address"].get<std::string>() << "  " << entry["players"] << " players  "
-                      << entry["game"].get<std::string>() << "  " << entry["name"].get<std::string>() << "\n";
+                      << entry["game"].get<std::string>() << "  " << terminalText(entry["name"].get<std::string>())
+                      << "\n";
     }
     if (status.browserList.empty()) {
         std::cerr << "garrison-cli: no servers from " << options.address << " within " << options.seconds

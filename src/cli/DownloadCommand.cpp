@@ -36,9 +36,9 @@ struct DownloadOptions {
 void showProgress(const DownloadDisplay &d)
 {
     std::cerr << "\r"
-              << "Downloading: " << displayText(d.downloading) << "  Installing: " << displayText(d.installing) << "  "
-              << d.speed << "  " << d.totalText << " KB (" << d.percent << ")  left " << d.timeLeft << "  elapsed "
-              << d.elapsed << "   " << std::flush;
+              << "Downloading: " << terminalText(displayText(d.downloading))
+              << "  Installing: " << terminalText(displayText(d.installing)) << "  " << d.speed << "  " << d.totalText
+              << " KB (" << d.percent << ")  left " << d.timeLeft << "  elapsed " << d.elapsed << "   " << std::flush;
 }
 
 int runDownload(const DownloadOptions &options)
@@ -89,7 +89,7 @@ int runDownload(const DownloadOptions &options)
             if (std::exchange(progressShown, false))
                 std::cerr << "\n";
             std::cout << (notice.kind == DownloadEngine::Notice::Kind::Resume ? "resume     " : "retry      ")
-                      << displayText(notice.package) << ": " << notice.text << std::endl;
+                      << terminalText(displayText(notice.package) + ": " + notice.text) << std::endl;
         }
     };
     while (!engine.finished()) {
@@ -110,16 +110,16 @@ int runDownload(const DownloadOptions &options)
     int failures = 0;
     for (const auto &outcome : engine.outcomes()) {
         if (outcome.installed) {
-            std::cout << "installed  " << displayText(outcome.package) << "\n";
+            std::cout << "installed  " << terminalText(displayText(outcome.package)) << "\n";
         } else {
-            std::cout << "failed     " << displayText(outcome.package) << ": " << outcome.problem << "\n";
+            std::cout << "failed     " << terminalText(displayText(outcome.package) + ": " + outcome.problem) << "\n";
             ++failures;
         }
     }
     for (const auto &name : skipped)
-        std::cout << "skipped    " << displayText(name) << "\n";
+        std::cout << "skipped    " << terminalText(displayText(name)) << "\n";
     for (const auto &package : offered.packages)
-        std::cout << "now        " << displayText(package.name) << ": "
+        std::cout << "now        " << terminalText(displayText(package.name)) << ": "
                   << displayText(installStatusText(package.status, language)) << "\n";
     if (notSaved) {
         std::cerr << "garrison-cli: cannot write " << notSaved.why() << "\n";

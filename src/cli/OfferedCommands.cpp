@@ -112,15 +112,15 @@ int runOffered(const OfferedOptions &options)
         std::cout << jsonText(out) << "\n";
         return 0;
     }
-    std::cout << "Server: " << out["server"]["name"].get<std::string>() << "\n\n";
+    std::cout << "Server: " << terminalText(out["server"]["name"].get<std::string>()) << "\n\n";
     for (const auto &p : packages) {
-        std::cout << (p["flagged"].get<bool>() ? "[x] " : "[ ] ") << p["name"].get<std::string>() << "  ("
+        std::cout << (p["flagged"].get<bool>() ? "[x] " : "[ ] ") << terminalText(p["name"].get<std::string>()) << "  ("
                   << p["priority_text"].get<std::string>() << ", " << p["status_text"].get<std::string>() << ", "
                   << p["zip_size"].get<std::uint32_t>() << " bytes)\n";
     }
     std::cout << "\n"
               << out["planned_download_text"].get<std::string>()
-              << "\nRecommended mods: " << out["recommended_mods"].get<std::string>() << "\n";
+              << "\nRecommended mods: " << terminalText(out["recommended_mods"].get<std::string>()) << "\n";
     return 0;
 }
 

@@ -30,6 +30,11 @@ std::string utf8(const std::string &text)
     return gameTextToUtf8(text);
 }
 
+std::string shown(const std::string &text)
+{
+    return terminalText(gameTextToUtf8(text));
+}
+
 } // namespace
 
 nlohmann::ordered_json statusJson(const ServerStatus &s, const LanguageTable &language,
@@ -76,23 +81,23 @@ void printStatus(std::ostream &out, const ServerStatus &s, const LanguageTable &
     const auto line = [&](const char *label, const std::string &value) {
         out << std::left << std::setw(18) << label << value << "\n";
     };
-    line("Description", utf8(s.description));
-    line("Mission", utf8(s.mission));
-    line("Map", utf8(s.map));
-    line("Game", utf8(s.gameName));
+    line("Description", shown(s.description));
+    line("Mission", shown(s.mission));
+    line("Map", shown(s.map));
+    line("Game", shown(s.gameName));
     line("Game state", std::to_string(s.gameState) + " (" + displayText(gameStateText(s.gameState, language)) + ")");
-    line("Time left", utf8(s.timeLeft));
-    line("Players", std::to_string(s.players) + (s.maxPlayers.empty() ? "" : "/" + utf8(s.maxPlayers)));
+    line("Time left", shown(s.timeLeft));
+    line("Players", std::to_string(s.players) + (s.maxPlayers.empty() ? "" : "/" + shown(s.maxPlayers)));
     line("Version", std::to_string(s.version) + " (required " + std::to_string(s.requiredVersion) + ")");
     line("Implementation", implementationText(s.implementation));
     line("Port", std::to_string(s.port));
     line("Ping", std::to_string(s.ping) + " ms");
     line("Password", s.passwordRequired ? "required" : "none");
-    line("Platform", utf8(s.platform));
-    line("Mods", utf8(s.mod));
+    line("Platform", shown(s.platform));
+    line("Mods", shown(s.mod));
     line("Equal mods", s.equalModRequired ? "required" : "not required");
     if (!s.param1.empty())
-        line("Params", utf8(s.param1) + ", " + utf8(s.param2));
+        line("Params", shown(s.param1) + ", " + shown(s.param2));
     line("Auto-Addon", displayText(addonServerText(s, true, language)) + " (" + std::to_string(s.receivedChunks) +
                            " of " + std::to_string(s.expectedChunks) + " chunks" +
                            (listBytes ? ", list of " + std::to_string(*listBytes) + " bytes" : std::string()) + ")");
@@ -102,8 +107,8 @@ void printStatus(std::ostream &out, const ServerStatus &s, const LanguageTable &
         << std::left << std::setw(24) << "Player" << std::right << std::setw(7) << "Score" << std::setw(8) << "Deaths"
         << "\n";
     for (const auto &player : s.playerList) {
-        out << std::left << std::setw(24) << utf8(player.name) << std::right << std::setw(7) << utf8(player.score)
-            << std::setw(8) << utf8(player.deaths) << "\n";
+        out << std::left << std::setw(24) << shown(player.name) << std::right << std::setw(7) << shown(player.score)
+            << std::setw(8) << shown(player.deaths) << "\n";
     }
 }
 

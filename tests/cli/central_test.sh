@@ -25,6 +25,17 @@ status_is "browse" $? 0
 same "entries once each" "$list" "192.0.2.1:2302  12 players  Flashpoint Resistance  Coop
 192.0.2.2:2402  0 players  Operation Flashpoint  CTI"
 
+# A hostile central's texts reach the terminal without their control characters.
+"$central" --bind "$address" --port 48125 --news-text $'\e[2JNews\nFORGED' --entry $'192.0.2.3:2302:1:0:\e]0;owned\aEvil' \
+  > hostile.log &
+hostile=$!
+trap 'kill $pid $hostile 2>/dev/null; rm -rf "$work"' EXIT
+wait_listening hostile.log
+text=$("$cli" news "$address:48125"; "$cli" browse "$address:48125" --seconds 1)
+same "no control character" "$(tr -dc '\000-\010\013-\037\177' <<< "$text" | wc -c)" 0
+contains "the news on one line" "$text" "news_text: [2JNews FORGED"
+contains "the server's name" "$text" "Operation Flashpoint  ]0;ownedEvil"
+
 "$cli" news "$address:2302" --seconds 0.5 2> err.txt
 status_is "nothing on another port" $? 1
 contains "silence message" "$(cat err.txt)" 'no news'

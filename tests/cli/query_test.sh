@@ -33,6 +33,18 @@ text=$("$cli" query "$address:2302" --password wrong)
 status_is "query with a port" $? 0
 golden "every field as text, the password refused" "$text" query_refused.txt
 
+# A hostile server's texts reach the terminal without their control characters.
+"$tools/garrison-gameserver" --bind "$address" --port 2402 --name $'\e]0;owned\a\e[2JEvil\nFORGED' \
+  --player $'\e[31mRed:1:0' --seconds 20 > hostile.log &
+hostile=$!
+trap 'kill $pid $addon $hostile 2>/dev/null; rm -rf "$work"' EXIT
+wait_listening hostile.log
+text=$("$cli" query "$address:2402" --seconds 3)
+status_is "query of a hostile server" $? 0
+same "no control character" "$(tr -dc '\000-\010\013-\037\177' <<< "$text" | wc -c)" 0
+contains "its name on one line" "$text" "Description       ]0;owned[2JEvil FORGED"
+contains "its player" "$text" "[31mRed"
+
 "$cli" query "$address:notaport" 2> err.txt
 status_is "bad port" $? 2
 contains "bad port message" "$(cat err.txt)" 'bad address'

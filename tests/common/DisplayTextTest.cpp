@@ -39,4 +39,24 @@ TEST(DisplayText, Utf8IsKeptAndAnythingElseIsWindows1252)
               "en \xE2\x82\xAC");
 }
 
+// What a hostile server calls itself reaches the terminal as text only.
+TEST(DisplayText, ATerminalGetsNoControlCharacter)
+{
+    const struct {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"\x1b[2J\x1b[31mred", "[2J[31mred"},            // clear screen, colour
+        {"\x1b]0;title\x07name", "]0;titlename"},        // window title
+        {"line\nFORGED  ok\r\tx", "line FORGED  ok  x"}, // a forged line
+        {"csi \xC2\x9B"
+         "2J del\x7F",
+         "csi 2J del"}, // C1 and DEL
+        {"\xC2\xA0nbsp \xC3\x9F \xE2\x82\xAC", "\xC2\xA0nbsp \xC3\x9F \xE2\x82\xAC"},
+        {"cut \xC2", "cut \xC2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(terminalText(c.text), c.shown) << c.text;
+}
+
 } // namespace
