@@ -3,7 +3,6 @@
 #include "common/ByteReader.h"
 #include "common/TextCompare.h"
 
-#include <algorithm>
 
 namespace garrison {
 
@@ -26,21 +25,19 @@ NewsAnswer parseNewsAnswer(std::span<const std::uint8_t> datagram)
     return news;
 }
 
-void appendBrowserEntries(std::span<const std::uint8_t> datagram, std::vector<BrowserEntry> &list)
+void appendBrowserEntries(std::span<const std::uint8_t> datagram, std::vector<BrowserEntry> &list,
+                          std::unordered_set<std::uint64_t> &seen)
 {
     ByteReader reader(datagram);
     reader.seek(2);
-    while (reader.remaining() >= kEntryHeader) {
+    while (reader.remaining() >= kEntryHeader && seen.size() < kMaxBrowserEntries) {
         BrowserEntry entry;
         reader.readBytes(&entry.address, sizeof entry.address);
         reader.read(entry.port);
         reader.read(entry.players);
         reader.read(entry.flags);
         const bool whole = reader.readText(entry.name);
-        const bool known = std::any_of(list.begin(), list.end(), [&](const BrowserEntry &other) {
-            return other.address == entry.address && other.port == entry.port;
-        });
-        if (!known)
+        if (seen.insert(std::uint64_t{entry.address} << 16 | entry.port).second)
             list.push_back(std::move(entry));
         if (!whole)
             break;

@@ -35,6 +35,7 @@ void CentralServerClient::requestBrowserList(std::uint32_t address, std::uint16_
     m_port = port;
     m_listCookie = static_cast<std::uint16_t>(seed + 4660);
     m_browserRequested = true;
+    m_listed.clear();
     std::vector<std::uint8_t> bytes;
     appendLittleEndian(bytes, kBrowserListRequest);
     appendLittleEndian(bytes, kProtocolVersion);
@@ -54,7 +55,7 @@ void CentralServerClient::onDatagram(std::span<const std::uint8_t> datagram, std
     const std::uint16_t first = ByteReader(datagram).at<std::uint16_t>(0);
     if (m_browserRequested && first == m_listCookie) {
         std::lock_guard guard(m_status.lock);
-        appendBrowserEntries(datagram, m_status.browserList);
+        appendBrowserEntries(datagram, m_status.browserList, m_listed);
     } else if (m_sessionId != 0 && first == m_sessionId) {
         auto news = parseNewsAnswer(datagram);
         m_sessionId = 0; // one answer per request: a later one with the same id is not taken

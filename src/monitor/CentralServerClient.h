@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 
 namespace garrison {
 
@@ -34,6 +35,7 @@ private:
     std::uint16_t m_port = 0;
     std::uint16_t m_listCookie = 0;
     bool m_browserRequested = false;
+    std::unordered_set<std::uint64_t> m_listed; // address:port of the entries of this request
 };
 
 } // namespace garrison

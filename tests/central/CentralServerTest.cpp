@@ -100,10 +100,11 @@ TEST(CentralProtocol, EveryDatagramStaysSmallAndEveryNameClean)
     for (const std::size_t perDatagram : {std::size_t{1}, std::size_t{20}, std::size_t{200}, std::size_t{1000}}) {
         const auto answers = browserAnswers(0x1234, entries, perDatagram);
         std::vector<BrowserEntry> received;
+        std::unordered_set<std::uint64_t> seen;
         for (const auto &answer : answers) {
             EXPECT_LE(answer.size(), kMaxBrowserDatagram);
             EXPECT_EQ(ByteReader(answer).at<std::uint16_t>(0), 0x1234);
-            appendBrowserEntries(answer, received);
+            appendBrowserEntries(answer, received, seen);
         }
         ASSERT_EQ(received.size(), entries.size()) << perDatagram;
         for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -47,7 +47,8 @@ TEST(CentralAnswers, BrowserEntries)
                         "Bravo\0",
                         14);
     std::vector<BrowserEntry> list;
-    appendBrowserEntries(bytes("\x34\x12" + a + b + a), list);
+    std::unordered_set<std::uint64_t> seen;
+    appendBrowserEntries(bytes("\x34\x12" + a + b + a), list, seen);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].port, 2302);
     EXPECT_EQ(list[0].flags, 1);
@@ -59,11 +60,29 @@ TEST(CentralAnswers, BrowserEntries)
     const std::string c("\x0a\x00\x00\x03\xfe\x08\x00\x00"
                         "Char",
                         12);
-    appendBrowserEntries(bytes("\x34\x12" + b + c), list);
-    ASSERT_EQ(list.size(), 3u);
+    std::vector<BrowserEntry> next;
+    appendBrowserEntries(bytes("\x34\x12" + b + c), next, seen);
+    ASSERT_EQ(next.size(), 1u);
+    list.push_back(next[0]);
     EXPECT_EQ(list[2].name, "Char");
-    appendBrowserEntries(bytes("\x34\x12" + raw("\x0a\x00\x00\x04\xfe\x08\x00")), list);
+    appendBrowserEntries(bytes("\x34\x12" + raw("\x0a\x00\x00\x04\xfe\x08\x00")), list, seen);
     EXPECT_EQ(list.size(), 3u);
+}
+
+// A hostile central server sends ever more entries: the list stops at its cap.
+TEST(CentralAnswers, TheBrowserListHasACap)
+{
+    std::vector<BrowserEntry> list;
+    std::unordered_set<std::uint64_t> seen;
+    std::uint32_t address = 1;
+    for (int datagram = 0; datagram < 1100; ++datagram) {
+        std::string answer("\x34\x12", 2);
+        for (int i = 0; i < 10; ++i, ++address)
+            answer += std::string(reinterpret_cast<const char *>(&address), 4) + raw("\xfe\x08\x00\x00x\0");
+        appendBrowserEntries(bytes(answer), list, seen);
+    }
+    EXPECT_EQ(list.size(), kMaxBrowserEntries);
+    EXPECT_EQ(list.back().address, kMaxBrowserEntries);
 }
 
 struct NullSender : DatagramSender {
