@@ -39,6 +39,15 @@ bool deactivationLine(const std::string &line)
     return error == std::errc() && end == size.data() + size.size() && isHex(std::string_view(line).substr(second + 1));
 }
 
+bool kibSetting(const std::string &text, std::uint32_t &kib)
+{
+    const auto value = integer(text);
+    if (!value || *value < 1)
+        return false;
+    kib = static_cast<std::uint32_t>(*value);
+    return true;
+}
+
 bool serverKey(const IniEntry &entry, AaServerConfig &config)
 {
     static const std::pair<const char *, int> texts[] = {{"name", 0}, {"info", 1}, {"admin", 2}, {"comserver", 3}};
@@ -60,12 +69,13 @@ bool serverKey(const IniEntry &entry, AaServerConfig &config)
         config.catalogue.baseUrl = entry.value;
     else if (entry.key == "deactivate")
         config.catalogue.deactivations.push_back(entry.value);
-    else if (entry.key == "rate_limit") {
-        const auto kib = integer(entry.value);
-        if (!kib || *kib < 1)
-            return false;
-        config.rateLimitKib = static_cast<std::uint32_t>(*kib);
-    } else if (entry.key == "port") {
+    else if (entry.key == "rate_limit")
+        return kibSetting(entry.value, config.rateLimitKib);
+    else if (entry.key == "network_rate_limit")
+        return kibSetting(entry.value, config.networkRateLimitKib);
+    else if (entry.key == "total_rate_limit")
+        return kibSetting(entry.value, config.totalRateLimitKib);
+    else if (entry.key == "port") {
         const auto port = parsePortText(entry.value);
         if (!port || *port == 0)
             return false;
@@ -100,6 +110,16 @@ std::vector<std::string> aaServerConfigProblems(const AaServerConfig &config)
                 ": not PATH:SIZE:CRC (the size in decimal, the CRC in hexadecimal, no other colon)");
     }
     return problems;
+}
+
+std::string blankPasswordWarning(const AaServerConfig &config)
+{
+    if (!config.password.empty())
+        return {};
+    return "the password is blank: anyone may ask for the list, and a request with a forged source sends it to "
+           "whoever that source names, up to " +
+           std::to_string(config.rateLimitKib) + " KiB a minute to one address and " +
+           std::to_string(config.networkRateLimitKib) + " KiB to one /24 network";
 }
 
 bool loadAaServerConfig(const std::string &path, AaServerConfig &config, std::string &error)

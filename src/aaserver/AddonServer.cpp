@@ -31,7 +31,10 @@ std::string hexId(std::uint64_t id)
 
 AddonServer::AddonServer(AaServerConfig config, std::function<void(const std::string &)> log)
     : m_config(std::move(config)), m_log(std::move(log)),
-      m_answers(*this, m_log, std::uint64_t{m_config.rateLimitKib} * 1024, std::nullopt)
+      m_answers(*this, m_log,
+                AnswerLimits{std::uint64_t{m_config.rateLimitKib} * 1024,
+                             std::uint64_t{m_config.networkRateLimitKib} * 1024,
+                             std::uint64_t{m_config.totalRateLimitKib} * 1024})
 {
 }
 
@@ -129,7 +132,10 @@ void AddonServer::onRead(int)
     std::lock_guard guard(m_listLock);
     switch (request.kind) {
     case ServerRequest::Kind::List:
-        if (request.password != m_config.password) {
+        if (!m_guesses.mayTry(address, now)) {
+            m_answers.count("list requests ignored after too many wrong passwords");
+        } else if (request.password != m_config.password) {
+            m_guesses.wrong(address);
             m_answers.count("wrong passwords");
             m_answers.note(client + " list request: wrong password");
             m_answers.send(address, port, {passwordRefusal()}, now);

@@ -2,6 +2,7 @@
 
 #include "aaserver/AaServerConfig.h"
 #include "aaserver/ClientSessions.h"
+#include "aaserver/GuessLimit.h"
 #include "aaserver/ListBuilder.h"
 #include "aaserver/ServedList.h"
 #include "monitor/DaemonAnswers.h"
@@ -23,8 +24,8 @@ namespace garrison {
 // changes, and tells clients how long the current game state of its game
 // server has lasted, which it learns by polling that server as a client would.
 // On the open Internet it is no reflector: the list goes only to a client
-// that asked for it with the password, and no address is sent more than its
-// budget a minute.
+// that asked for it with the password, and no address or network is sent
+// more than its budget a minute. A source that guesses passwords is soon ignored.
 class AddonServer final : public SocketEndpoint {
 public:
     // log takes one line per event (without its end of line).
@@ -60,6 +61,7 @@ private:
 
     // The serving thread's own.
     ClientSessions m_sessions;
+    GuessLimit m_guesses;
     DaemonAnswers m_answers;
 
     StatusStore m_gameStatus;

@@ -57,6 +57,12 @@ int main(int argc, char **argv)
     app.add_option("--rate-limit", config.rateLimitKib, "KiB one client address may be sent a minute")
         ->check(CLI::Range(1, 1 << 30))
         ->capture_default_str();
+    app.add_option("--network-rate-limit", config.networkRateLimitKib, "KiB one /24 network may be sent a minute")
+        ->check(CLI::Range(1, 1 << 30))
+        ->capture_default_str();
+    app.add_option("--total-rate-limit", config.totalRateLimitKib, "KiB the server may send in all a minute")
+        ->check(CLI::Range(1, 1 << 30))
+        ->capture_default_str();
     app.add_option("--bind", config.bind, "IPv4 address to listen on")->capture_default_str();
     app.add_option("--name", config.catalogue.serverTexts[0], "the server's name in the list");
     app.add_flag("--check", checkOnly, "print the list it would serve and every problem, then end");
@@ -90,6 +96,10 @@ int main(int argc, char **argv)
             fromFile.bind = config.bind;
         if (given("--rate-limit"))
             fromFile.rateLimitKib = config.rateLimitKib;
+        if (given("--network-rate-limit"))
+            fromFile.networkRateLimitKib = config.networkRateLimitKib;
+        if (given("--total-rate-limit"))
+            fromFile.totalRateLimitKib = config.totalRateLimitKib;
         if (given("--name"))
             fromFile.catalogue.serverTexts[0] = config.catalogue.serverTexts[0];
         config = std::move(fromFile);
@@ -99,8 +109,12 @@ int main(int argc, char **argv)
         std::cerr << "garrison-aaserver: " << loggable(problem) << "\n";
     if (!problems.empty())
         return 2;
-    if (checkOnly)
+    const std::string warning = blankPasswordWarning(config);
+    if (checkOnly) {
+        if (!warning.empty())
+            std::cout << "warning: " << warning << "\n";
         return check(config);
+    }
     if (config.game.empty()) {
         std::cerr << "garrison-aaserver: give the game server (--game HOST:PORT)\n";
         return 2;
@@ -109,6 +123,8 @@ int main(int argc, char **argv)
     if (!server.open() || !server.start())
         return 1;
     logLine("garrison-aaserver listening on " + config.bind + ":" + std::to_string(server.port()));
+    if (!warning.empty())
+        logLine("warning: " + warning);
     int signal = 0;
     while ((signal = waitForSignal({SIGINT, SIGTERM, SIGHUP})) == SIGHUP) {
         logLine("SIGHUP: reading the zips folder again");

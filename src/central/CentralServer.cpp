@@ -14,8 +14,10 @@ namespace garrison {
 CentralServer::CentralServer(CentralSettings settings, std::function<void(const std::string &)> log,
                              HostResolver resolve)
     : m_log(std::move(log)), m_resolve(std::move(resolve)), m_settings(std::move(settings)),
-      m_answers(*this, m_log, std::uint64_t{m_settings.rateLimitKib} * 1024,
-                std::uint64_t{m_settings.networkRateLimitKib} * 1024)
+      m_answers(*this, m_log,
+                AnswerLimits{std::uint64_t{m_settings.rateLimitKib} * 1024,
+                             std::uint64_t{m_settings.networkRateLimitKib} * 1024,
+                             std::uint64_t{m_settings.totalRateLimitKib} * 1024})
 {
 }
 
@@ -44,13 +46,14 @@ void CentralServer::reload(const CentralSettings &settings)
     stopPolls();
     const std::string bind = m_settings.bind;
     const std::uint16_t port = m_settings.port;
-    const auto limits = std::pair(m_settings.rateLimitKib, m_settings.networkRateLimitKib);
+    const auto limits =
+        std::tuple(m_settings.rateLimitKib, m_settings.networkRateLimitKib, m_settings.totalRateLimitKib);
     m_settings = settings;
     m_settings.bind = bind;
     m_settings.port = port;
-    if (limits != std::pair(settings.rateLimitKib, settings.networkRateLimitKib))
+    if (limits != std::tuple(settings.rateLimitKib, settings.networkRateLimitKib, settings.totalRateLimitKib))
         m_log("the rate limits change at the next start");
-    std::tie(m_settings.rateLimitKib, m_settings.networkRateLimitKib) = limits;
+    std::tie(m_settings.rateLimitKib, m_settings.networkRateLimitKib, m_settings.totalRateLimitKib) = limits;
     startPolls();
     m_log("reloaded: news \"" + m_settings.news.newsText + "\", " + std::to_string(m_settings.entries.size()) +
           " fixed entries, " + std::to_string(m_polled.size()) + " polled servers");

@@ -36,6 +36,8 @@ bool setKey(const IniEntry &entry, CentralSettings &settings)
         return number(entry.value, settings.rateLimitKib) && settings.rateLimitKib >= 1;
     } else if (entry.section == "server" && entry.key == "network_rate_limit") {
         return number(entry.value, settings.networkRateLimitKib) && settings.networkRateLimitKib >= 1;
+    } else if (entry.section == "server" && entry.key == "total_rate_limit") {
+        return number(entry.value, settings.totalRateLimitKib) && settings.totalRateLimitKib >= 1;
     } else if (entry.section == "news" && entry.key == "picture_url") {
         settings.news.pictureUrl = entry.value;
     } else if (entry.section == "news" && entry.key == "text") {

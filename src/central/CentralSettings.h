@@ -22,6 +22,8 @@ struct CentralSettings {
     // several whole lists for a player, and all that a spoofed flood brings its victim.
     std::uint32_t rateLimitKib = 256;
     std::uint32_t networkRateLimitKib = 1024;
+    // All the server sends a minute: a flood from many forged sources stops there.
+    std::uint32_t totalRateLimitKib = 16384;
 };
 
 // "ADDRESS:PORT:PLAYERS:FLAGS:NAME" (the name may hold colons); false when it is none.

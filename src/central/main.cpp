@@ -28,7 +28,7 @@ int check(const CentralSettings &settings)
         std::cout << "  " << loggable(target) << "\n";
     std::cout << "Browser answers of at most " << settings.entriesPerDatagram << " entries and " << kMaxBrowserDatagram
               << " bytes; " << settings.rateLimitKib << " KiB a minute to one address, " << settings.networkRateLimitKib
-              << " KiB to one /24\n";
+              << " KiB to one /24, " << settings.totalRateLimitKib << " KiB in all\n";
     return 0;
 }
 
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     std::vector<std::string> entries;
     bool checkOnly = false;
     app.add_option("--config", configFile,
-                   "INI file: [server] bind, port, per_datagram, rate_limit, network_rate_limit; "
+                   "INI file: [server] bind, port, per_datagram, rate_limit, network_rate_limit, total_rate_limit; "
                    "[news] picture_url, text, link; [browser] poll, entry")
         ->check(CLI::ExistingFile);
     app.add_option("--bind", flags.bind, "IPv4 address to listen on")->capture_default_str();
@@ -65,6 +65,9 @@ int main(int argc, char **argv)
         ->check(CLI::Range(1, 1 << 30))
         ->capture_default_str();
     app.add_option("--network-rate-limit", flags.networkRateLimitKib, "KiB one /24 network may be sent a minute")
+        ->check(CLI::Range(1, 1 << 30))
+        ->capture_default_str();
+    app.add_option("--total-rate-limit", flags.totalRateLimitKib, "KiB the server may send in all a minute")
         ->check(CLI::Range(1, 1 << 30))
         ->capture_default_str();
     app.add_flag("--check", checkOnly, "print what it would serve, or every problem, then end");
@@ -94,6 +97,8 @@ int main(int argc, char **argv)
             out.rateLimitKib = flags.rateLimitKib;
         if (app.count("--network-rate-limit"))
             out.networkRateLimitKib = flags.networkRateLimitKib;
+        if (app.count("--total-rate-limit"))
+            out.totalRateLimitKib = flags.totalRateLimitKib;
         if (app.count("--picture-url"))
             out.news.pictureUrl = flags.news.pictureUrl;
         if (app.count("--news-text"))

@@ -3,7 +3,6 @@
 #include "common/ByteReader.h"
 #include "common/TextCompare.h"
 
-
 namespace garrison {
 
 namespace {

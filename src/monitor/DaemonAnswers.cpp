@@ -8,12 +8,10 @@
 
 namespace garrison {
 
-DaemonAnswers::DaemonAnswers(SocketEndpoint &socket, std::function<void(const std::string &)> log,
-                             std::uint64_t bytesPerAddress, std::optional<std::uint64_t> bytesPerNetwork)
-    : m_socket(socket), m_log(std::move(log)), m_addressBudget(bytesPerAddress, 32), m_tally(tickCount())
+DaemonAnswers::DaemonAnswers(SocketEndpoint &socket, std::function<void(const std::string &)> log, AnswerLimits limits)
+    : m_socket(socket), m_log(std::move(log)), m_addressBudget(limits.perAddress, 32),
+      m_networkBudget(limits.perNetwork, 24), m_totalBudget(limits.inAll, 0, 1), m_tally(tickCount())
 {
-    if (bytesPerNetwork)
-        m_networkBudget.emplace(*bytesPerNetwork, 24);
 }
 
 void DaemonAnswers::reserveRoom()
@@ -31,12 +29,20 @@ void DaemonAnswers::send(std::uint32_t address, std::uint16_t port,
     std::size_t bytes = 0;
     for (const auto &datagram : datagrams)
         bytes += datagram.size();
-    if (!m_addressBudget.take(address, bytes, now) ||
-        (m_networkBudget && !m_networkBudget->take(address, bytes, now))) {
+    // Charged only when every budget allows: a refused answer costs no budget.
+    if (!m_addressBudget.fits(address, bytes, now) || !m_networkBudget.fits(address, bytes, now)) {
         m_tally.count("answers withheld by the rate limit");
         m_tally.count("bytes withheld", bytes);
         return;
     }
+    if (!m_totalBudget.fits(address, bytes, now)) {
+        m_tally.count("answers withheld by the total rate limit");
+        m_tally.count("bytes withheld", bytes);
+        return;
+    }
+    m_addressBudget.charge(address, bytes);
+    m_networkBudget.charge(address, bytes);
+    m_totalBudget.charge(address, bytes);
     for (const auto &datagram : datagrams) {
         if (m_socket.sendTo(address, port, datagram.data(), datagram.size()) < 0) {
             m_tally.count("failed sends");

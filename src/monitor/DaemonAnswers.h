@@ -5,19 +5,25 @@
 #include "monitor/SocketEndpoint.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace garrison {
 
+// Bytes a minute a daemon may send to one address, to one /24 network, and in all.
+struct AnswerLimits {
+    std::uint64_t perAddress;
+    std::uint64_t perNetwork;
+    std::uint64_t inAll;
+};
+
 // What a daemon's answers go through on the open Internet: a byte budget for
-// each source address (and its /24 network), failed sends counted and named,
-// and a log that a flood cannot drown. Used on the socket's own thread only.
+// each source address, its /24 network and the daemon as a whole, failed
+// sends counted and named, and a log that a flood cannot drown. Used on the
+// socket's own thread only.
 class DaemonAnswers {
 public:
-    DaemonAnswers(SocketEndpoint &socket, std::function<void(const std::string &)> log, std::uint64_t bytesPerAddress,
-                  std::optional<std::uint64_t> bytesPerNetwork);
+    DaemonAnswers(SocketEndpoint &socket, std::function<void(const std::string &)> log, AnswerLimits limits);
 
     // Once the socket is bound: room for a burst of requests, or a line in
     // the log saying how little the system allows.
@@ -35,7 +41,8 @@ private:
     SocketEndpoint &m_socket;
     std::function<void(const std::string &)> m_log;
     SendBudget m_addressBudget;
-    std::optional<SendBudget> m_networkBudget;
+    SendBudget m_networkBudget;
+    SendBudget m_totalBudget;
     MinuteTally m_tally;
 };
 

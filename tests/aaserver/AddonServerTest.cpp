@@ -1,4 +1,5 @@
 #include "aaserver/AddonServer.h"
+#include "aaserver/GuessLimit.h"
 
 #include "addondb/OfferedBlock.h"
 #include "addondb/OfferedPackage.h"
@@ -111,6 +112,16 @@ protected:
         // The list is made on a thread of its own; until then nothing is served.
         EXPECT_TRUE(eventually([&] { return server->listId() != 0; }, std::chrono::seconds(30)));
         return server;
+    }
+    // A folder of count zips, one small file each, whose list takes many chunks.
+    void offerManyPackages(int count)
+    {
+        std::mt19937 random(static_cast<unsigned>(count));
+        std::filesystem::create_directories(temp / "many");
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(test::writeZip(temp / ("many/pack" + std::to_string(i) + ".zip"),
+                                       {{"f" + std::to_string(random()) + ".pbo", std::to_string(i)}}));
+        config.catalogue.zipsFolder = temp / "many";
     }
     std::string logText()
     {
@@ -286,12 +297,7 @@ TEST_F(AddonServerTest, GarrisonsOwnClientStillGetsTheWholeList)
 
 TEST_F(AddonServerTest, AFloodIsHeldToTheBudgetOfTheAddressItGoesTo)
 {
-    std::mt19937 random(5);
-    std::filesystem::create_directories(temp / "many");
-    for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(test::writeZip(temp / ("many/pack" + std::to_string(i) + ".zip"),
-                                   {{"f" + std::to_string(random()) + ".pbo", std::to_string(i)}}));
-    config.catalogue.zipsFolder = temp / "many";
+    offerManyPackages(300);
     config.rateLimitKib = 16;
     const auto server = serve();
     const std::uint32_t network = address & 0x00FFFFFF;
@@ -349,6 +355,87 @@ TEST_F(AddonServerTest, AFolderSwappedInIsServedAndAMissingOneKeepsTheLastList)
     EXPECT_EQ(server->listId(), first) << "the same zips make the same list";
 }
 
+// A password holder who asks from thousands of ports of one address, and
+// from its neighbours, evicts only its own sessions: an honest player's
+// send-list is still answered.
+TEST_F(AddonServerTest, APasswordHolderCannotFlushOtherClients)
+{
+    const auto server = serve();
+    const std::uint32_t network = address & 0x00FFFFFF;
+    Client honest(address ^ 0x00010000); // another /24
+    honest.send(address, 2322, listRequest("pw"));
+    ASSERT_TRUE(honest.receive());
+    for (int i = 0; i < 9000; ++i) {
+        Client flooder(network | static_cast<std::uint32_t>(50 + i % 40) << 24); // a new port each time
+        flooder.send(address, 2322, listRequest("pw"));
+    }
+    Client marker(network | 49u << 24);
+    marker.send(address, 2322, listRequest("pw"));
+    ASSERT_TRUE(marker.receive());
+    honest.send(address, 2322, request(kSendListRequest));
+    EXPECT_TRUE(honest.receive()) << "the honest player's session was flushed";
+}
+
+// A guesser gets a few refusals, then nothing, not even for the right
+// password; a player elsewhere is served as before.
+TEST_F(AddonServerTest, PasswordGuessesAreSoonIgnored)
+{
+    const auto server = serve();
+    const std::uint32_t network = address & 0x00FFFFFF;
+    Client guesser(network | 60u << 24);
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i)
+        guesser.send(address, 2322, listRequest("guess" + std::to_string(i)));
+    guesser.send(address, 2322, listRequest("pw"));
+    Client marker(address ^ 0x00010000);
+    marker.send(address, 2322, listRequest("pw"));
+    ASSERT_TRUE(marker.receive());
+    const auto answers = guesser.drain();
+    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+    EXPECT_LE(answers.size(), static_cast<std::size_t>(GuessLimit::kPerAddress * (1 + minutes)) + 1);
+    EXPECT_GE(answers.size(), GuessLimit::kPerAddress) << "the first few are refused as always";
+    for (const auto &answer : answers)
+        EXPECT_EQ(answer, (std::vector<std::uint8_t>{0x01, 0x80, 0, 0})) << "the right password was ignored too";
+    // Its neighbours share the /24's allowance: after it, they too wait.
+    Client neighbour(network | 61u << 24);
+    for (int i = 0; i < 100; ++i)
+        neighbour.send(address, 2322, listRequest("guess"));
+    marker.send(address, 2322, listRequest("pw"));
+    ASSERT_TRUE(marker.receive());
+    EXPECT_LE(answers.size() + neighbour.drain().size(), GuessLimit::kPerNetwork + 2);
+    EXPECT_EQ(packageNames(fetchList(marker, address, 2322, "pw")), std::vector<std::string>{"tanks"});
+    std::cout << "1000 guesses from one address: " << answers.size() << " answered\n";
+}
+
+// With a blank password anyone may ask, so forged requests for a whole /24
+// reach it only up to the /24's budget.
+TEST_F(AddonServerTest, ABlankPasswordSendsAWholeNetworkNoMoreThanItsBudget)
+{
+    offerManyPackages(300);
+    config.password.clear();
+    config.rateLimitKib = 16;
+    config.networkRateLimitKib = 64;
+    const auto server = serve();
+    const std::uint32_t network = (address & 0x0000FFFF) | ((address >> 16 & 0xFF) ^ 0x80) << 16;
+    std::vector<std::unique_ptr<Client>> victims;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::uint32_t host = 1; host <= 64; ++host) {
+        victims.push_back(std::make_unique<Client>(network | host << 24));
+        victims.back()->send(address, 2322, listRequest(""));
+        victims.back()->send(address, 2322, request(kSendListRequest));
+    }
+    Client marker(address ^ 0x00010000);
+    marker.send(address, 2322, listRequest(""));
+    ASSERT_TRUE(marker.receive());
+    std::size_t received = 0;
+    for (const auto &victim : victims)
+        received += byteCount(victim->drain());
+    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+    EXPECT_LE(received, static_cast<std::size_t>(64 * 1024 * (1 + minutes)) + 1);
+    EXPECT_GT(received, 16u * 1024) << "more than one whole list went out";
+    std::cout << "64 addresses of one /24, 128 requests (" << 64 * 9 << " bytes): " << received << " bytes sent\n";
+}
+
 TEST_F(AddonServerTest, TwoHundredClientsAtOnceAllGetTheWholeList)
 {
     // Enough packages for a list of a few hundred chunks.
@@ -368,11 +455,11 @@ TEST_F(AddonServerTest, TwoHundredClientsAtOnceAllGetTheWholeList)
     std::vector<std::thread> clients;
     std::atomic<int> whole{0};
     const auto started = std::chrono::steady_clock::now();
-    // Each from an address of its own, as players are: one address is held to its budget.
-    const std::uint32_t network = address & 0x00FFFFFF;
+    // Each from an address and a /24 of its own, as players are: one address, and one network, is held to its budget.
+    const std::uint32_t hosts = address & 0xFF00FFFF;
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back([&, i] {
-            Client client(network | static_cast<std::uint32_t>(10 + i) << 24);
+            Client client(hosts | static_cast<std::uint32_t>(10 + i) << 16);
             if (fetchList(client, address, 2322, "pw") == expected)
                 ++whole;
         });

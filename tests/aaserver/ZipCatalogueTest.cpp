@@ -206,6 +206,7 @@ TEST(AaServerConfig, ReadsTheFileAndNamesTheFirstBadLine)
     temp.write("good.ini", "# the evening server\n[server]\ngame = 192.0.2.5:2402\npassword = secret\nport = 2442\n"
                            "zips = /srv/zips\nbase_url = http://example.org/z/\nname = Evening coop\n"
                            "deactivate = addons\\old.pbo:4:1234ABCD\ndeactivate = addons\\older.pbo:5:1\n"
+                           "network_rate_limit = 2048\ntotal_rate_limit = 9000\n"
                            "\n[package tanks.zip]\npriority = 7\ncomment = Needed tonight\n");
     AaServerConfig config;
     std::string error;
@@ -219,6 +220,9 @@ TEST(AaServerConfig, ReadsTheFileAndNamesTheFirstBadLine)
     EXPECT_EQ(config.catalogue.deactivations, (Names{"addons\\old.pbo:4:1234ABCD", "addons\\older.pbo:5:1"}));
     EXPECT_EQ(config.catalogue.packages["tanks.zip"].priority, 7);
     EXPECT_EQ(config.catalogue.packages["tanks.zip"].comment, "Needed tonight");
+    EXPECT_EQ(config.rateLimitKib, 1024u);
+    EXPECT_EQ(config.networkRateLimitKib, 2048u);
+    EXPECT_EQ(config.totalRateLimitKib, 9000u);
 
     const struct {
         const char *text;
@@ -228,6 +232,8 @@ TEST(AaServerConfig, ReadsTheFileAndNamesTheFirstBadLine)
         {"[server]\ngmae = x\n", "line 2: \"gmae = x\""},
         {"[package a.zip]\npriority = high\n", "line 2: \"priority = high\""},
         {"[server]\njust words\n", "line 2: expected \"key = value\""},
+        {"[server]\nnetwork_rate_limit = 0\n", "line 2: \"network_rate_limit = 0\""},
+        {"[server]\ntotal_rate_limit = lots\n", "line 2: \"total_rate_limit = lots\""},
         {"game = outside any section\n", "is not a setting of []"},
     };
     for (const auto &c : bad) {
@@ -291,6 +297,18 @@ TEST(AaServerConfig, AMisplacedPasswordIsNotRepeatedInTheError)
     EXPECT_FALSE(loadAaServerConfig(temp / "bad.ini", config, error));
     EXPECT_NE(error.find("line 2: \"password = (not shown)\" is not a setting of [sever]"), std::string::npos) << error;
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+}
+
+TEST(AaServerConfig, ABlankPasswordIsWarnedOf)
+{
+    AaServerConfig config;
+    config.rateLimitKib = 100;
+    config.networkRateLimitKib = 400;
+    EXPECT_EQ(blankPasswordWarning(config),
+              "the password is blank: anyone may ask for the list, and a request with a forged source sends it to "
+              "whoever that source names, up to 100 KiB a minute to one address and 400 KiB to one /24 network");
+    config.password = "pw";
+    EXPECT_EQ(blankPasswordWarning(config), "");
 }
 
 TEST(AaServerConfig, TheShippedExampleReads)

@@ -70,6 +70,7 @@ TEST(CentralSettings, ACheckRefusesWhatTheServerWouldRefuse)
         {"[server]\nper_datagram = 0\n", "line 2: \"per_datagram = 0\""},
         {"[server]\nper_datagram = 2000\n", "line 2: \"per_datagram = 2000\""},
         {"[server]\nrate_limit = -1\n", "line 2: \"rate_limit = -1\""},
+        {"[server]\ntotal_rate_limit = 0\n", "line 2: \"total_rate_limit = 0\""},
         {"[server]\nbind = 999.1.1.1\n", "bind = 999.1.1.1: no IPv4 address"},
         {"[browser]\npoll = 192.0.2.1:99999\n", "poll = 192.0.2.1:99999: \"99999\" is no port number"},
         {"[browser]\npoll = :2302\n", "poll = :2302: no host name"},
@@ -154,6 +155,16 @@ protected:
             return dotted.s_addr;
         const auto found = names.find(host);
         return found == names.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    // Settings for a server at central whose browser list takes a few datagrams.
+    static CentralSettings longList(std::uint32_t central)
+    {
+        CentralSettings settings;
+        settings.bind = dottedAddress(central);
+        for (std::uint32_t i = 0; i < 200; ++i)
+            settings.entries.push_back({0x010200c0 + (i << 24), 2302, 1, 1, "Server " + std::to_string(i)});
+        return settings;
     }
 
     std::map<std::string, std::uint32_t> names;
@@ -287,11 +298,8 @@ TEST_F(CentralServerTest, AHostilePolledServerGetsACleanShortEntryAndItsListIsNe
 
 TEST_F(CentralServerTest, AFloodIsHeldToTheBudgetOfAnAddressAndOfItsNetwork)
 {
-    CentralSettings settings;
     const std::uint32_t central = test::uniqueLoopbackAddress();
-    settings.bind = dottedAddress(central);
-    for (std::uint32_t i = 0; i < 200; ++i)
-        settings.entries.push_back({0x010200c0 + (i << 24), 2302, 1, 1, "Server " + std::to_string(i)});
+    CentralSettings settings = longList(central);
     settings.rateLimitKib = 8;
     settings.networkRateLimitKib = 12;
     const auto server = serve(settings);
@@ -319,6 +327,38 @@ TEST_F(CentralServerTest, AFloodIsHeldToTheBudgetOfAnAddressAndOfItsNetwork)
     EXPECT_GT(toVictim, 0u);
     EXPECT_GT(toNeighbour, 0u);
     std::cout << "200 browser requests (1200 bytes) from one /24: " << toVictim + toNeighbour << " bytes sent\n";
+}
+
+// Forged requests from many networks, each within its own budgets: the total holds them all.
+TEST_F(CentralServerTest, ForgedSourcesInManyNetworksStopAtTheTotalBudget)
+{
+    const std::uint32_t central = test::uniqueLoopbackAddress();
+    CentralSettings settings = longList(central);
+    settings.totalRateLimitKib = 32;
+    const auto server = serve(settings);
+    const std::vector<std::uint8_t> browserRequest{0xFD, 0xFF, 0xC6, 0x04, 0x34, 0x12};
+    std::vector<std::unique_ptr<test::UdpClient>> victims;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::uint32_t network = 0; network < 100; ++network) {
+        victims.push_back(std::make_unique<test::UdpClient>((central & 0x0000FFFF) | (100 + network) << 16 | 7u << 24));
+        victims.back()->send(central, 48124, browserRequest);
+    }
+    // Answers leave in the order the requests came; the marker's waits for the budget.
+    test::UdpClient marker(0x0100007f);
+    ASSERT_TRUE(eventually(
+        [&] {
+            marker.send(central, 48124, browserRequest);
+            return marker.receive(500).has_value();
+        },
+        std::chrono::seconds(60)));
+    std::size_t sent = 0;
+    for (const auto &victim : victims)
+        for (const auto &datagram : victim->drain())
+            sent += datagram.size();
+    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+    EXPECT_LE(sent, 32 * 1024 * (1 + minutes) + 1);
+    EXPECT_GT(sent, 0u);
+    std::cout << "100 networks, one browser request each: " << sent << " bytes sent\n";
 }
 
 } // namespace

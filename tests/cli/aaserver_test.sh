@@ -58,6 +58,9 @@ contains "--check names it" "$out" 'problem: overlap.zip: "overlap.zip" cannot b
 rm zips/broken.zip zips/overlap.zip
 out=$("$aaserver" --config aaserver.ini --check)
 status_is "--check" $? 0
+same "no warning with a password" "$(grep -c '^warning' <<< "$out")" 0
+out=$("$aaserver" --config aaserver.ini --password "" --check)
+contains "--check warns of a blank password" "$out" 'warning: the password is blank: anyone may ask for the list'
 
 "$serve_folder" zips "$address:8080" nginx > nginx.out 2>&1 &
 nginx_pid=$!
