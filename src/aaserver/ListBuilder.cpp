@@ -36,10 +36,12 @@ void ListBuilder::run()
                 return;
             m_wanted = false;
         }
-        Catalogue catalogue = buildCatalogue(m_settings, &m_cache, [this] { return m_stopping.load(); });
+        Catalogue catalogue =
+            buildCatalogue(m_settings, &m_cache, [this] { return m_stopping.load() || m_wanted.load(); });
         if (m_stopping)
             return;
-        m_done(std::move(catalogue));
+        if (!m_wanted)
+            m_done(std::move(catalogue));
     }
 }
 

@@ -12,8 +12,8 @@ namespace garrison {
 
 // Makes the catalogue of the zips folder on a thread of its own, so that a
 // folder of large or hostile zips never holds up the answers to clients.
-// Asked again while it works, it makes one more after. Zips that did not
-// change are not read again.
+// Asked again while it works, it leaves that build and starts over: zips
+// that did not change are not read again.
 class ListBuilder {
 public:
     // done is called on the builder's thread with each catalogue made.
@@ -32,8 +32,9 @@ private:
     PlanCache m_cache;
     std::mutex m_lock;
     std::condition_variable m_wake;
-    bool m_wanted = false;
-    std::atomic<bool> m_stopping{false}; // read between zips, so that an end waits for one zip at most
+    // Read while a zip is examined: an end, or a newer request, waits for one block at most.
+    std::atomic<bool> m_wanted{false};
+    std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 };
 

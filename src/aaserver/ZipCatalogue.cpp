@@ -50,8 +50,11 @@ std::string urlEscaped(const std::string &name)
 
 namespace {
 
-// Every byte a client would write is checked here once: a damaged zip is not served.
-ZipVerdict examineZip(const std::string &path, const std::string &name)
+// Every byte a client would write is checked here once: a damaged zip is
+// not served. Nothing when cancelled on the way, which is asked after each
+// block, so that a stop never waits for a large member.
+std::optional<ZipVerdict> examineZip(const std::string &path, const std::string &name,
+                                     const std::function<bool()> &cancelled)
 {
     ZipVerdict verdict;
     ZipReader zip(path);
@@ -60,8 +63,18 @@ ZipVerdict examineZip(const std::string &path, const std::string &name)
         verdict.problem = plan.failure;
         return verdict;
     }
+    std::uint64_t total = 0;
+    for (const auto &file : plan.files)
+        total += file.size;
+    if (total > kMaxPackageBytes) {
+        verdict.problem = "its files would unpack to " + std::to_string(total) + " bytes, more than the " +
+                          std::to_string(kMaxPackageBytes >> 30) + " GiB a package may hold";
+        return verdict;
+    }
     for (const auto &file : plan.files) {
-        if (!zip.unpack(*file.member, [](std::vector<char> &&) { return true; })) {
+        if (!zip.unpack(*file.member, [&](std::vector<char> &&) { return !(cancelled && cancelled()); })) {
+            if (cancelled && cancelled())
+                return std::nullopt;
             verdict.problem = zip.failure();
             return verdict;
         }
@@ -72,13 +85,21 @@ ZipVerdict examineZip(const std::string &path, const std::string &name)
     return verdict;
 }
 
-const ZipVerdict &verdictOf(const std::string &folder, const EntryInfo &entry, PlanCache &cache)
+// Nothing when cancelled: the zip is then examined again at the next build.
+const ZipVerdict *verdictOf(const std::string &folder, const EntryInfo &entry, PlanCache &cache,
+                            const std::function<bool()> &cancelled)
 {
     auto &known = cache.zips[entry.name];
     if (known.device != entry.device || known.inode != entry.inode || known.size != entry.size ||
-        known.time != entry.time || known.inode == 0)
-        known = {entry.device, entry.inode, entry.size, entry.time, examineZip(folder + entry.name, entry.name)};
-    return known.verdict;
+        known.time != entry.time || known.inode == 0) {
+        auto verdict = examineZip(folder + entry.name, entry.name, cancelled);
+        if (!verdict) {
+            cache.zips.erase(entry.name);
+            return nullptr;
+        }
+        known = {entry.device, entry.inode, entry.size, entry.time, std::move(*verdict)};
+    }
+    return &known.verdict;
 }
 
 } // namespace
@@ -123,7 +144,10 @@ Catalogue buildCatalogue(const CatalogueSettings &settings, PlanCache *cache, co
             continue;
         }
         seen.insert(entry.name);
-        const ZipVerdict &verdict = verdictOf(folder, entry, plans);
+        const ZipVerdict *examined = verdictOf(folder, entry, plans, cancelled);
+        if (!examined)
+            return catalogue;
+        const ZipVerdict &verdict = *examined;
         if (!verdict.problem.empty()) {
             leftOut(verdict.problem);
             continue;

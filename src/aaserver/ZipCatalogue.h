@@ -53,8 +53,12 @@ struct PlanCache {
     std::map<std::string, Known> zips;
 };
 
+// More than any add-on pack holds unpacked: a zip that claims more is left out unexamined.
+constexpr std::uint64_t kMaxPackageBytes = 16ull << 30;
+
 // cache: kept by the caller between builds, or none to read every zip.
-// cancelled: asked between zips; true ends the build early (its catalogue is then of no use).
+// cancelled: asked between zips and between the blocks of a member; true
+// ends the build within a block (its catalogue is then of no use).
 Catalogue buildCatalogue(const CatalogueSettings &settings, PlanCache *cache = nullptr,
                          const std::function<bool()> &cancelled = {});
 

@@ -7,9 +7,11 @@
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -185,6 +187,109 @@ TEST(ZipCatalogue, TooManyRulesForTooManyMembersIsRefusedAtOnce)
     EXPECT_TRUE(catalogue.zips.empty());
     EXPECT_EQ(catalogue.problems, Names{"crafted.zip: auto-addon.txt has 2002 rules for 5001 members, more than "
                                         "Garrison matches (10000000 rule and member pairs)"});
+}
+
+// A zip of count members, each bytesEach zeros deflated, written by hand:
+// the same packed bytes again and again, so it is small and quick to make
+// however much it claims.
+void writeZerosZip(const std::string &path, int count, std::uint32_t bytesEach)
+{
+    std::string packed;
+    uLong crc = crc32(0, nullptr, 0);
+    {
+        z_stream stream{};
+        ASSERT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        std::vector<unsigned char> zeros(1 << 20), out(1 << 16);
+        for (std::uint32_t left = bytesEach; left > 0 || stream.avail_in > 0;) {
+            const auto take = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(zeros.size()));
+            crc = crc32(crc, zeros.data(), take);
+            left -= take;
+            stream.next_in = zeros.data();
+            stream.avail_in = take;
+            do {
+                stream.next_out = out.data();
+                stream.avail_out = static_cast<uInt>(out.size());
+                deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+                packed.append(reinterpret_cast<char *>(out.data()), out.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+            if (left == 0)
+                break;
+        }
+        deflateEnd(&stream);
+    }
+    const auto little = [](std::string &to, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    std::string file, directory;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "zeros" + std::to_string(i) + ".pbo";
+        const auto offset = file.size();
+        const auto fields = [&](std::string &to) {
+            little(to, 20, 2);     // version needed
+            little(to, 0, 2);      // flags
+            little(to, 8, 2);      // deflate
+            little(to, 0x5022, 4); // time and date
+            little(to, crc, 4);
+            little(to, packed.size(), 4);
+            little(to, bytesEach, 4);
+            little(to, name.size(), 2);
+            little(to, 0, 2); // extra
+        };
+        little(file, 0x04034b50, 4);
+        fields(file);
+        file += name + packed;
+        little(directory, 0x02014b50, 4);
+        little(directory, 20, 2); // made by
+        fields(directory);
+        little(directory, 0, 2 + 2 + 2 + 4); // comment, disk, attributes
+        little(directory, offset, 4);
+        directory += name;
+    }
+    const auto start = file.size();
+    file += directory;
+    little(file, 0x06054b50, 4);
+    little(file, 0, 4);
+    little(file, count, 2);
+    little(file, count, 2);
+    little(file, directory.size(), 4);
+    little(file, start, 4);
+    little(file, 0, 2);
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+    std::fclose(out);
+}
+
+// A stop (or a newer request) ends the examination of a huge member within
+// a block; the cut-short zip is examined again next time; and a zip that
+// claims more than a package may hold is left out without unpacking a byte.
+TEST(ZipCatalogue, AStopEndsTheExaminationAndTooLargeAZipIsLeftOutUnread)
+{
+    test::TempFolder temp;
+    std::filesystem::create_directories(temp / "zips");
+    writeZerosZip(temp / "zips/zeros.zip", 8, 256u << 20);
+    CatalogueSettings settings;
+    settings.zipsFolder = temp / "zips";
+    settings.baseUrl = "http://example.org/";
+    PlanCache cache;
+    for (int build = 0; build < 2; ++build) {
+        int asked = 0;
+        const auto started = std::chrono::steady_clock::now();
+        buildCatalogue(settings, &cache, [&] { return ++asked > 20; });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_GT(asked, 20) << "build " << build << ": the examination went on, not a cached verdict";
+        EXPECT_LT(asked, 30) << "build " << build << ": it went on after the stop";
+        std::cout << "stopped after 20 blocks of 2 GiB: " << seconds << " s\n";
+    }
+
+    writeZerosZip(temp / "zips/zeros.zip", 65, 256u << 20);
+    const auto started = std::chrono::steady_clock::now();
+    const Catalogue catalogue = buildCatalogue(settings);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(catalogue.problems, Names{"zeros.zip: its files would unpack to 17448304640 bytes, more than the 16 "
+                                        "GiB a package may hold"});
+    EXPECT_LT(seconds, 10.0);
 }
 
 // A pipe put in a zip's place after the folder was listed must not hold the reader in open().
