@@ -4,6 +4,7 @@
 #include "common/TextCompare.h"
 #include "common/WordSplit.h"
 #include "monitor/GameStates.h"
+#include "monitor/SurveyTargets.h"
 
 #include <algorithm>
 #include <map>
@@ -55,8 +56,8 @@ struct InternetBrowser::Run {
 };
 
 InternetBrowser::InternetBrowser(const std::string &masterHosts, const std::string &gameKey,
-                                 const LanguageTable &language)
-    : m_language(language)
+                                 const LanguageTable &language, std::chrono::seconds surveyTime)
+    : m_language(language), m_surveyTime(surveyTime)
 {
     std::string_view rest = masterHosts;
     while (!rest.empty()) {
@@ -91,7 +92,7 @@ void InternetBrowser::refresh()
         return;
     auto run = std::make_shared<Run>();
     m_run = run;
-    std::thread([run, masters = m_masters] {
+    std::thread([run, masters = m_masters, surveyTime = m_surveyTime] {
         std::vector<ListedServer> listed;
         std::vector<bool> resistance;
         std::set<std::pair<std::uint32_t, std::uint16_t>> seen;
@@ -104,7 +105,10 @@ void InternetBrowser::refresh()
                 const MasterReply reply = fetchMasterList(request);
                 if (reply.failure)
                     failures.push_back(reply.failure.why() + " (" + game + ")");
-                for (const auto &server : reply.servers) {
+                const SurveyTargets targets = surveyTargets(reply.servers, reply.master);
+                if (const std::string skipped = skippedText(targets.skipped); !skipped.empty())
+                    failures.push_back(request.host + " (" + game + "): " + skipped);
+                for (const auto &server : targets.servers) {
                     if (seen.insert({server.address, server.queryPort}).second) {
                         listed.push_back(server);
                         resistance.push_back(std::string_view(game) == "opflashr");
@@ -115,7 +119,10 @@ void InternetBrowser::refresh()
         run->total = listed.size();
         SurveyLimits limits;
         limits.cancel = &run->cancel;
+        limits.deadline = surveyTime;
         const auto surveyed = surveyServers(listed, limits, [&](std::size_t done, std::size_t) { run->done = done; });
+        if (const std::string late = unaskedText(surveyed, surveyTime); !late.empty())
+            failures.push_back(late);
         std::vector<InternetRow> rows;
         for (std::size_t i = 0; i < surveyed.size(); ++i) {
             InternetRow row{surveyed[i], resistance[i], false,

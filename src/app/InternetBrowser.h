@@ -3,8 +3,10 @@
 #include "lang/LanguageTable.h"
 #include "monitor/MasterClient.h"
 #include "monitor/ServerSurvey.h"
+#include "servers/LinuxSettings.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -46,7 +48,8 @@ public:
     };
 
     // masterHosts: "HOST[:PORT], ..."; gameKey answers their challenge.
-    InternetBrowser(const std::string &masterHosts, const std::string &gameKey, const LanguageTable &language);
+    InternetBrowser(const std::string &masterHosts, const std::string &gameKey, const LanguageTable &language,
+                    std::chrono::seconds surveyTime = std::chrono::seconds(LinuxSettings{}.surveySeconds));
     // A run still going is told to stop and left to end on its own.
     ~InternetBrowser();
     InternetBrowser(const InternetBrowser &) = delete;
@@ -71,6 +74,7 @@ private:
     struct Run;
 
     std::vector<MasterRequest> m_masters;
+    std::chrono::seconds m_surveyTime;
     std::vector<std::string> m_badMasters;
     const LanguageTable &m_language;
     std::shared_ptr<Run> m_run;

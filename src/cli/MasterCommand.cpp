@@ -9,6 +9,7 @@
 #include "monitor/GameStates.h"
 #include "monitor/MasterClient.h"
 #include "monitor/ServerSurvey.h"
+#include "monitor/SurveyTargets.h"
 #include "servers/LinuxSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@ struct MasterOptions {
     bool json = false;
     double seconds = 10;
     unsigned rate = 2000;
+    int surveySeconds = 0; // 0: as garrison-linux.conf says
 };
 
 nlohmann::ordered_json rowJson(const SurveyedServer &row, bool queried, const LanguageTable &language)
@@ -86,7 +88,8 @@ int runMaster(const MasterOptions &options)
     request.host = master->host;
     request.port = master->port;
     request.game = options.game;
-    request.gameKey = LinuxSettings::load().masterKey;
+    const LinuxSettings settings = LinuxSettings::load();
+    request.gameKey = settings.masterKey;
     request.timeout = std::chrono::milliseconds(static_cast<long long>(options.seconds * 1000));
     const MasterReply reply = fetchMasterList(request);
     if (reply.failure) {
@@ -100,9 +103,17 @@ int runMaster(const MasterOptions &options)
             rows.back().listed = listed;
         }
     } else {
+        const SurveyTargets targets = surveyTargets(reply.servers, reply.master);
+        if (const std::string skipped = skippedText(targets.skipped); !skipped.empty())
+            std::cerr << "garrison-cli: " << skipped << "\n";
         SurveyLimits limits;
         limits.packetsPerSecond = options.rate;
-        rows = surveyServers(reply.servers, limits);
+        limits.deadline = std::chrono::seconds(options.surveySeconds ? options.surveySeconds : settings.surveySeconds);
+        rows = surveyServers(targets.servers, limits);
+        if (const std::string late =
+                unaskedText(rows, std::chrono::duration_cast<std::chrono::seconds>(limits.deadline));
+            !late.empty())
+            std::cerr << "garrison-cli: " << late << "\n";
     }
     // The fullest first; those that never answered last.
     std::stable_sort(rows.begin(), rows.end(), [](const SurveyedServer &a, const SurveyedServer &b) {
@@ -142,6 +153,11 @@ void addMasterCommand(CLI::App &app, int &exitCode)
     command->add_option("--rate", options->rate, "packets a second to the servers, at most")
         ->check(CLI::Range(10u, 100000u))
         ->capture_default_str();
+    command
+        ->add_option("--survey-seconds", options->surveySeconds,
+                     "the longest the servers are asked, in all (default: survey_seconds in garrison-linux.conf, "
+                     "120)")
+        ->check(CLI::Range(1, 3600));
     command->callback([options, &exitCode] { exitCode = runMaster(*options); });
 }
 

@@ -1,5 +1,6 @@
 #include "monitor/GameSpyFragments.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace garrison {
@@ -43,26 +44,34 @@ std::optional<std::string> GameSpyFragments::add(std::string_view datagram)
     if (id != m_queryId) {
         m_fragments.clear();
         m_queryId = id;
+        m_final = false;
     }
     if (m_fragments.size() <= number)
         m_fragments.resize(number + 1);
+    if (!m_fragments[number].empty())
+        return std::nullopt; // a copy: the answer it belongs to is as it was
     m_fragments[number] = text;
+    m_final = m_final || text.find(kFinalMark) != std::string_view::npos;
 
     // Numbering starts at 1. A lost fragment counts as empty once the answer
     // has its start and its end, so one lost datagram does not hide the rest
     // until the next query; the table is kept while it has a gap, so that a
     // late fragment still completes the answer.
+    const auto first = std::find_if(m_fragments.begin(), m_fragments.end(),
+                                    [](const std::string &fragment) { return !fragment.empty(); });
+    if (!m_final || !first->starts_with(kAnswerStart))
+        return std::nullopt;
     std::string answer;
     bool gap = false;
     for (std::size_t i = 0; i < m_fragments.size(); ++i) {
         gap = gap || (i > 0 && m_fragments[i].empty());
         answer += m_fragments[i];
     }
-    if (!answer.starts_with(kAnswerStart) || answer.find(kFinalMark) == std::string::npos)
-        return std::nullopt;
     m_gap = gap;
-    if (!gap)
+    if (!gap) {
         m_fragments.clear();
+        m_final = false;
+    }
     return answer;
 }
 

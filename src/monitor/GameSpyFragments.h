@@ -9,6 +9,9 @@ namespace garrison {
 
 // Collects the datagrams of one GameSpy answer. Each ends with
 // "\queryid\<id>.<number>"; the numbers give the order, a new id starts over.
+// A number already held keeps its first datagram, and the fragments are
+// joined only when they hold a start and an end: a peer that floods
+// fragments costs a few comparisons each, not a join of them all.
 class GameSpyFragments {
 public:
     // Highest fragment number kept: a real answer needs a handful, and the
@@ -23,6 +26,7 @@ public:
 private:
     std::vector<std::string> m_fragments;
     std::string m_queryId;
+    bool m_final = false; // a fragment holds the end mark
     bool m_gap = false;
 };
 

@@ -42,6 +42,7 @@ MasterReply fetchMasterList(const MasterRequest &request)
         reply.failure = Failure::because("master " + request.host + ": the name cannot be resolved");
         return reply;
     }
+    reply.master = *address;
     TcpStream stream(TcpStream::Clock::now() + request.timeout);
     if (Failure failed = stream.connect(*address, request.port)) {
         reply.failure = withPlace(request, failed, "cannot connect: ");

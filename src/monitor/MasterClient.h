@@ -23,6 +23,7 @@ struct MasterRequest {
 struct MasterReply {
     Failure failure;
     std::vector<ListedServer> servers;
+    std::uint32_t master = 0; // the address the list came from (network order)
 };
 
 // The whole exchange with a GameSpy master over TCP: its challenge, our

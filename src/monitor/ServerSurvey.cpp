@@ -17,6 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Datagrams read in one go before the deadlines and the cancel are looked at again.
+constexpr int kReadsPerTurn = 256;
+
 std::uint64_t endpointKey(std::uint32_t address, std::uint16_t port)
 {
     return std::uint64_t{address} << 16 | port;
@@ -60,7 +63,8 @@ public:
         // A full bucket to start with: the first tenth of a second's packets go out at once.
         m_tokens = burst();
         m_lastRefill = Clock::now();
-        while (m_finished < m_rows.size() && !(m_limits.cancel && *m_limits.cancel)) {
+        const auto deadline = m_lastRefill + m_limits.deadline;
+        while (m_finished < m_rows.size() && !(m_limits.cancel && *m_limits.cancel) && Clock::now() < deadline) {
             askMore();
             waitAndRead();
             giveUpOrRetry();
@@ -93,6 +97,7 @@ private:
         refill();
         while (m_next < m_rows.size() && m_asked.size() < m_limits.inFlight && m_tokens >= 2) {
             Asked asked{m_next++, Clock::now(), 1, false, {}};
+            m_rows[asked.row].asked = true;
             send(m_rows[asked.row].listed);
             m_asked.push_back(std::move(asked));
         }
@@ -110,7 +115,7 @@ private:
         if (::poll(&watched, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0)
             return;
         std::uint8_t datagram[kMaxDatagramBytes];
-        for (;;) {
+        for (int read = 0; read < kReadsPerTurn; ++read) {
             std::uint32_t address = 0;
             std::uint16_t port = 0;
             const long count = receiveDatagram(m_socket, datagram, sizeof datagram, address, port);
@@ -202,6 +207,15 @@ std::vector<SurveyedServer> surveyServers(const std::vector<ListedServer> &serve
                                           const std::function<void(std::size_t, std::size_t)> &progress)
 {
     return Survey(servers, limits, progress).run();
+}
+
+std::string unaskedText(const std::vector<SurveyedServer> &rows, std::chrono::seconds deadline)
+{
+    const auto unasked = std::count_if(rows.begin(), rows.end(), [](const SurveyedServer &row) { return !row.asked; });
+    if (unasked == 0)
+        return {};
+    return "the survey's " + std::to_string(deadline.count()) + " s passed before " + std::to_string(unasked) +
+           (unasked == 1 ? " server was" : " servers were") + " asked";
 }
 
 } // namespace garrison

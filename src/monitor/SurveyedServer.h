@@ -13,6 +13,7 @@ namespace garrison {
 // What one listed server said of itself, for a browser row.
 struct SurveyedServer {
     ListedServer listed;
+    bool asked = false; // false when the survey ended (cancel, deadline) before its turn
     bool answered = false;
     std::uint32_t ping = 0; // ms from the query to its first answer
     std::string name;

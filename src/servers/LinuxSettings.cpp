@@ -67,11 +67,10 @@ int numberOf(const std::string &text, int low, int high, int fallback)
 // Keys of later versions, written into a file only when they differ from their defaults.
 const std::map<std::string, std::string> &laterDefaults()
 {
-    static const std::map<std::string, std::string> defaults = {{"master_hosts", ""},
-                                                                {"master_key", ""},
-                                                                {"parallel_downloads", "3"},
-                                                                {"download_stall_seconds", "30"},
-                                                                {"download_min_rate", "1024"}};
+    static const std::map<std::string, std::string> defaults = {
+        {"master_hosts", ""},          {"master_key", ""},
+        {"parallel_downloads", "3"},   {"download_stall_seconds", "30"},
+        {"download_min_rate", "1024"}, {"survey_seconds", "120"}};
     return defaults;
 }
 
@@ -100,6 +99,8 @@ LinuxSettings LinuxSettings::load(const std::string &path)
             settings.downloadStallSeconds = numberOf(valueOf(line), 5, 3600, LinuxSettings{}.downloadStallSeconds);
         else if (key == "download_min_rate")
             settings.downloadMinRate = numberOf(valueOf(line), 0, 1 << 30, LinuxSettings{}.downloadMinRate);
+        else if (key == "survey_seconds")
+            settings.surveySeconds = numberOf(valueOf(line), 10, 3600, LinuxSettings{}.surveySeconds);
     }
     return settings;
 }
@@ -115,7 +116,8 @@ bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
         {"master_key", settings.masterKey},
         {"parallel_downloads", std::to_string(settings.parallelDownloads)},
         {"download_stall_seconds", std::to_string(settings.downloadStallSeconds)},
-        {"download_min_rate", std::to_string(settings.downloadMinRate)}};
+        {"download_min_rate", std::to_string(settings.downloadMinRate)},
+        {"survey_seconds", std::to_string(settings.surveySeconds)}};
     const auto lines = linesOf(path);
     // The last line of a key is the one load() takes: that one is rewritten.
     std::map<std::string, std::size_t> last;

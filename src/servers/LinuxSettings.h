@@ -20,6 +20,7 @@ struct LinuxSettings {
     int parallelDownloads = 3;             // package transfers at once, 1 to 8
     int downloadStallSeconds = 30;         // nothing received for this long breaks a transfer, 5 to 3600
     int downloadMinRate = 1024;            // bytes a second; slower for a minute breaks a transfer; 0: never
+    int surveySeconds = 120;               // the longest a survey of the masters' servers takes, 10 to 3600
 
     bool operator==(const LinuxSettings &) const = default;
 

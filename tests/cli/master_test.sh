@@ -52,6 +52,17 @@ same "a plain list where a compact one was asked for" "$("$cli" master "$address
 same "addresses only" "$(wc -l <<< "$text")" "61"
 contains "an address at its game port" "$text" "$address:20000"
 
+# A master that aims the survey elsewhere: nothing goes to multicast, broadcast, 0/8 or a LAN (the
+# network namespace of the tests would fail the run), and the player is told how many were left out.
+master 28908 --accept-any --range "$address:20001:2" --server 224.0.0.1:2303 --server 255.255.255.255:2303 \
+  --server 0.0.0.0:2303 --server 10.9.8.7:2303 --server 192.168.1.1:2303
+said=$("$cli" master "$address:28908" --json 2> err.txt)
+status_is "a hostile list" $? 0
+same "only the loopback servers asked" "$(python3 -c 'import json, sys; print(len(json.load(sys.stdin)))' <<< "$said")" 2
+contains "how many were left out and why" "$(cat err.txt)" \
+  "garrison-cli: 5 servers not asked (2 at private addresses, 1 broadcast, 1 in 0.0.0.0/8, 1 multicast)"
+same "all of them listed without a query" "$("$cli" master "$address:28908" --no-query | wc -l)" 7
+
 # A wrong key is refused by the master, and the player is told so.
 echo "master_key = wrong1" > garrison-linux.conf
 said=$("$cli" master "$address" 2>&1)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace garrison;
 
 namespace {
@@ -50,6 +52,27 @@ TEST(GameSpyFragments, LostFirstFragmentIsNeverParsed)
     EXPECT_FALSE(fragments.add("\\mapname\\eden\\queryid\\3.2"));
     EXPECT_FALSE(fragments.add("\\final\\\\queryid\\3.3"));
     EXPECT_FALSE(fragments.add("\\final\\\\queryid\\3.3"));
+}
+
+// A peer that floods fragments: a number already held keeps its first
+// datagram, and nothing is joined until an answer has its start and end,
+// so each datagram costs little however many are stored.
+TEST(GameSpyFragments, AFloodOfFragmentsStaysCheapAndTheFirstCopyWins)
+{
+    GameSpyFragments fragments;
+    EXPECT_FALSE(fragments.add("\\gamename\\real\\queryid\\5.1"));
+    EXPECT_FALSE(fragments.add("\\gamename\\forged\\queryid\\5.1"));
+    const std::string filler = "\\x\\" + std::string(1350, 'y');
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i)
+        EXPECT_FALSE(fragments.add(filler + "\\queryid\\5." + std::to_string(2 + i % 253)));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 3.0) << "each datagram joined all the stored ones";
+    const auto answer = fragments.add("\\final\\\\queryid\\5.255");
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->starts_with("\\gamename\\real\\queryid\\5.1\\x\\yyy"));
+    EXPECT_FALSE(fragments.lastAnswerHasGap());
+    std::cout << "20000 fragments of 1400 bytes: " << seconds << " s\n";
 }
 
 TEST(GameSpyFragments, DropsDatagramsWithoutAProperQueryId)

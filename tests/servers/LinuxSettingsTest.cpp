@@ -68,23 +68,26 @@ TEST(LinuxSettings, DownloadKeysAreBoundedAndWrittenOnlyWhenChanged)
         const char *text;
         int parallel;
         int stall;
+        int survey = 120;
     } cases[] = {
-        {"parallel_downloads = 5\ndownload_stall_seconds = 90\n", 5, 90},
-        {"parallel_downloads = 0\ndownload_stall_seconds = 4\n", 3, 30},
-        {"parallel_downloads = 9\ndownload_stall_seconds = 3601\n", 3, 30},
-        {"parallel_downloads = two\ndownload_stall_seconds = 30s\n", 3, 30},
-        {"parallel_downloads = 1 # one line\ndownload_stall_seconds = 3600\n", 1, 3600},
+        {"parallel_downloads = 5\ndownload_stall_seconds = 90\nsurvey_seconds = 30\n", 5, 90, 30},
+        {"parallel_downloads = 0\ndownload_stall_seconds = 4\nsurvey_seconds = 9\n", 3, 30},
+        {"parallel_downloads = 9\ndownload_stall_seconds = 3601\nsurvey_seconds = 3601\n", 3, 30},
+        {"parallel_downloads = two\ndownload_stall_seconds = 30s\nsurvey_seconds = soon\n", 3, 30},
+        {"parallel_downloads = 1 # one line\ndownload_stall_seconds = 3600\nsurvey_seconds = 3600\n", 1, 3600, 3600},
     };
     for (const auto &c : cases) {
         temp.write("garrison-linux.conf", c.text);
         const LinuxSettings settings = LinuxSettings::load(temp / "garrison-linux.conf");
         EXPECT_EQ(settings.parallelDownloads, c.parallel) << c.text;
         EXPECT_EQ(settings.downloadStallSeconds, c.stall) << c.text;
+        EXPECT_EQ(settings.surveySeconds, c.survey) << c.text;
     }
     temp.write("garrison-linux.conf", "runner = wine\n");
     LinuxSettings settings = LinuxSettings::load(temp / "garrison-linux.conf");
     ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
     EXPECT_EQ(temp.read("garrison-linux.conf").find("download"), std::string::npos);
+    EXPECT_EQ(temp.read("garrison-linux.conf").find("survey"), std::string::npos);
     settings.parallelDownloads = 2;
     ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
     EXPECT_EQ(LinuxSettings::load(temp / "garrison-linux.conf"), settings);
