@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <unordered_map>
+
 namespace garrison {
 
 namespace {
@@ -45,9 +47,12 @@ const char *skipReason(std::uint32_t host, std::uint32_t master)
 SurveyTargets surveyTargets(const std::vector<ListedServer> &listed, std::uint32_t master)
 {
     SurveyTargets targets;
+    std::unordered_map<std::uint32_t, std::size_t> perAddress;
     for (const auto &server : listed) {
         if (const char *why = skipReason(ntohl(server.address), ntohl(master)))
             ++targets.skipped[why];
+        else if (!isLoopback(ntohl(server.address)) && ++perAddress[server.address] > kMaxServersPerAddress)
+            ++targets.skipped["beyond " + std::to_string(kMaxServersPerAddress) + " at one address"];
         else
             targets.servers.push_back(server);
     }

@@ -19,9 +19,13 @@ struct SurveyTargets {
     std::map<std::string, std::size_t> skipped; // by reason: "loopback", "multicast", ...
 };
 
+// Hosts that run many servers run a few dozen at most: more at one address is a victim's.
+constexpr std::size_t kMaxServersPerAddress = 32;
+
 // master: the address the list came from (network order). Loopback is
 // asked only when the master is on loopback, private ranges only when the
-// master is in one.
+// master is in one, and no address but loopback's (a fleet on one machine)
+// more than kMaxServersPerAddress times.
 SurveyTargets surveyTargets(const std::vector<ListedServer> &listed, std::uint32_t master);
 
 // "3 servers not asked (2 at loopback addresses, 1 multicast)"; empty when none was skipped.

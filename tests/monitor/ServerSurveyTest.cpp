@@ -226,6 +226,14 @@ TEST(SurveyTargets, AMasterCannotAimTheSurveyAnywhere)
     const auto many =
         surveyTargets({{ip("224.0.0.1"), 1}, {ip("127.0.0.1"), 1}, {ip("127.0.0.2"), 1}}, ip("192.0.2.1"));
     EXPECT_EQ(skippedText(many.skipped), "3 servers not asked (2 at loopback addresses, 1 multicast)");
+    std::vector<ListedServer> oneVictim;
+    for (std::uint16_t port = 1; port <= 2000; ++port)
+        oneVictim.push_back({ip("198.51.100.7"), port});
+    oneVictim.push_back({ip("198.51.100.8"), 2303});
+    const auto aimed = surveyTargets(oneVictim, ip("192.0.2.1"));
+    EXPECT_EQ(aimed.servers.size(), kMaxServersPerAddress + 1);
+    EXPECT_EQ(aimed.servers.back().address, ip("198.51.100.8"));
+    EXPECT_EQ(skippedText(aimed.skipped), "1968 servers not asked (1968 beyond 32 at one address)");
     EXPECT_EQ(skippedText({}), "");
 }
 
