@@ -17,6 +17,32 @@ std::uint32_t at(std::uint32_t network, std::uint32_t host)
     return htonl(0x0A000000u | (network & 0xFFFF) << 8 | host);
 }
 
+// Only the address and port that gave the password pass, and only for a minute.
+TEST(ClientSessions, OnlyTheVeryAddressAndPortPassForAMinute)
+{
+    ClientSessions sessions;
+    const std::uint32_t client = htonl(0xC6336407); // 198.51.100.7
+    sessions.admit(client, 2302, 1000);
+    const struct {
+        const char *what;
+        std::uint32_t address;
+        std::uint16_t port;
+        std::uint32_t now;
+        bool passes;
+    } cases[] = {
+        {"the same pair", client, 2302, 1000, true},
+        {"the same pair a moment before the minute ends", client, 2302, 1000 + ClientSessions::kLifetimeMs - 1, true},
+        {"another port", client, 2303, 1000, false},
+        {"another address of its /24", htonl(0xC6336408), 2302, 1000, false},
+        {"an address differing in its first byte only", htonl(0xC7336407), 2302, 1000, false},
+        {"an address differing in its last byte only", htonl(0xC6336487), 2302, 1000, false},
+        {"an address differing in its second byte only", htonl(0xC6346407), 2302, 1000, false},
+        {"the same pair after a minute", client, 2302, 1000 + ClientSessions::kLifetimeMs, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sessions.admitted(c.address, c.port, c.now), c.passes) << c.what;
+}
+
 TEST(ClientSessions, ASourceThatAsksTooOftenEvictsOnlyItsOwn)
 {
     struct Case {

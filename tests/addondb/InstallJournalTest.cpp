@@ -204,6 +204,52 @@ TEST_F(InstallJournalTest, AnActivationAlreadySavedIsKept)
         EXPECT_EQ(node->status, NodeStatus::Inactive) << node->relativePath();
 }
 
+// Killed after the database was saved but before the journal went: the
+// saved database holds the package, so the next start keeps it, its files
+// and the database as they are.
+TEST_F(InstallJournalTest, AnInstallationAlreadySavedIsKept)
+{
+    PackageArchive package(database, archive);
+    std::atomic<std::uint64_t> done{0}, total{0};
+    ASSERT_TRUE(package.install(done, total, nullptr)) << package.failure();
+    const std::string journal = work.read("garrison.journal");
+    ASSERT_NE(journal.find("install"), std::string::npos);
+    ASSERT_TRUE(DatabaseFile::save(database, databasePath));
+    const auto installed = disk();
+    const std::string saved = work.read("garrison.dat");
+    work.write("garrison.journal", journal);
+
+    AddonDatabase restarted(language());
+    EXPECT_EQ(restart(restarted), Names{});
+    EXPECT_EQ(disk(), installed);
+    EXPECT_NE(restarted.packageIndex("Tanks"), -1);
+    EXPECT_FALSE(pathExists(journalPath));
+    EXPECT_EQ(work.read("garrison.dat"), saved);
+}
+
+// An installation that failed was taken back there and then: the next
+// start finds nothing to undo and says nothing.
+TEST_F(InstallJournalTest, AFailedInstallationLeavesNothingForTheNextStart)
+{
+    const std::string content(5000, 'z');
+    const std::string broken = work / "broken.zip";
+    ASSERT_TRUE(test::writeZip(broken, {{"good.pbo", "good"}, {"bad.pbo", content, false}}));
+    std::string bytes = work.read("broken.zip");
+    const auto at = bytes.find(std::string(100, 'z'));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 50] = 'y'; // its CRC no longer holds
+    work.write("broken.zip", bytes);
+    const auto before = disk();
+    PackageArchive package(database, broken);
+    std::atomic<std::uint64_t> done{0}, total{0};
+    ASSERT_FALSE(package.install(done, total, nullptr));
+
+    AddonDatabase restarted(language());
+    EXPECT_EQ(restart(restarted), Names{});
+    EXPECT_EQ(disk(), before);
+    EXPECT_FALSE(pathExists(journalPath));
+}
+
 // A journal Garrison did not write (planted, or damaged) is never acted
 // on: it is kept aside and nothing it names is touched, in the game folder or out of it.
 TEST_F(InstallJournalTest, AJournalGarrisonNeverWroteIsKeptAsideUntouched)

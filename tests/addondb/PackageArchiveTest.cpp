@@ -1,8 +1,10 @@
 #include "ScannerFixture.h"
 
 #include "addondb/InactiveName.h"
+#include "addondb/InstallPlan.h"
 #include "addondb/PackageArchive.h"
 #include "addondb/PackageOperations.h"
+#include "addondb/ZipReader.h"
 #include "platform/FileSystem.h"
 #include "support/CrcForge.h"
 #include "support/ZipWriter.h"
@@ -431,6 +433,52 @@ TEST_F(PackageArchiveTest, AMemberTooLargeToInflateAtOnce)
     ASSERT_TRUE(install(zips("large-infozip.zip"))) << failure;
     EXPECT_TRUE(game.read("AddOns/large.pbo") == archives.read("large.pbo"));
     EXPECT_EQ(bytesDone.load(), bytesTotal.load());
+}
+
+// A deflate bomb: a few hundred KB packed claim and inflate to 100 MiB,
+// far past what is ever unpacked at once. It must come out in small blocks.
+TEST(ZipReader, AMemberThatInflatesFarIsStreamedInSmallBlocks)
+{
+    test::TempFolder temp;
+    const std::string zeros(100u << 20, '\0');
+    ASSERT_TRUE(writeZip(temp / "bomb.zip", {{"bomb.pbo", zeros}}));
+    ZipReader zip(temp / "bomb.zip");
+    ASSERT_TRUE(zip.isOpen()) << zip.failure();
+    const ZipReader::Member &member = zip.members().at(0);
+    ASSERT_LT(member.compressedSize, 1u << 20);
+    std::size_t largest = 0, total = 0;
+    ASSERT_TRUE(zip.unpack(member, [&](std::vector<char> &&block) {
+        largest = std::max(largest, block.size());
+        total += block.size();
+        return true;
+    })) << zip.failure();
+    EXPECT_EQ(total, zeros.size());
+    EXPECT_LE(largest, 4u << 20) << "the member was held whole";
+}
+
+// A member Garrison cannot unpack is refused by the plan, before anything
+// is written, with the plan's own reason. Made with the tools players use.
+TEST(InstallPlan, AMemberThatCannotBeUnpackedIsRefusedByThePlan)
+{
+    test::TempFolder temp;
+    temp.write("a.pbo", std::string(4000, 'a'));
+    const struct {
+        const char *zip;
+        const char *command;
+        const char *refusal;
+    } cases[] = {
+        {"locked.zip", "zip -q -P secret locked.zip a.pbo", "\"a.pbo\" is password-protected"},
+        {"ppmd.zip", "7z a -tzip -mm=PPMd locked.zip a.pbo > /dev/null && mv locked.zip ppmd.zip",
+         "\"a.pbo\" is packed with PPMd, which Garrison cannot unpack"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(std::system(("cd '" + temp.path() + "' && " + c.command).c_str()), 0) << c.command;
+        ZipReader zip(temp / c.zip);
+        ASSERT_TRUE(zip.isOpen()) << c.zip << ": " << zip.failure();
+        const InstallPlan plan = planInstall(zip, temp / c.zip, "", c.zip);
+        EXPECT_EQ(plan.failure, c.refusal) << c.zip;
+        EXPECT_TRUE(plan.files.empty()) << c.zip;
+    }
 }
 
 TEST(InstallInstructions, PatternsAndNames)

@@ -58,4 +58,27 @@ TEST(InstanceSocket, APlantedFolderIsNeverUsed)
     EXPECT_EQ(singleInstanceSocket(nullptr, temp.path().c_str()), std::nullopt) << "a file";
 }
 
+// A folder that looks private (mode 0700, no link) but belongs to another
+// user is that user's: the socket never goes there. Only root can make one.
+TEST(InstanceSocket, AFolderOfAnotherUserIsNeverUsed)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "making a folder of another user takes root";
+    test::TempFolder temp;
+    const uid_t nobody = 65534;
+    std::filesystem::create_directory(temp / "theirs");
+    ASSERT_EQ(chmod((temp / "theirs").c_str(), 0700), 0);
+    ASSERT_EQ(chown((temp / "theirs").c_str(), nobody, nobody), 0);
+    EXPECT_EQ(singleInstanceSocket((temp / "theirs").c_str(), temp.path().c_str()),
+              temp / (kOwnFolder + "/GARRISON1222"))
+        << "their runtime folder";
+
+    std::filesystem::remove(temp / kOwnFolder);
+    std::filesystem::create_directory(temp / "planted");
+    ASSERT_EQ(chmod((temp / "planted").c_str(), 0700), 0);
+    ASSERT_EQ(chown((temp / "planted").c_str(), nobody, nobody), 0);
+    std::filesystem::rename(temp / "planted", temp / kOwnFolder);
+    EXPECT_EQ(singleInstanceSocket(nullptr, temp.path().c_str()), std::nullopt) << "planted in the temporary folder";
+}
+
 } // namespace

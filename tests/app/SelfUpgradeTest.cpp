@@ -285,11 +285,23 @@ TEST(ReleaseVersion, OlderSameAndNewer)
         const char *a, *b;
         int order;
     } cases[] = {
-        {"1.10", "1.24", -1},  {"1.24", "1.10", 1}, {"1.22", "1.22b", -1}, {"1.22b", "1.23", -1},
-        {"1.22b", "1.22b", 0}, {"1.2", "1.2.0", 0}, {"2.0", "1.99", 1},    {"1.9", "1.10", -1},
+        {"1.10", "1.24", -1},
+        {"1.24", "1.10", 1},
+        {"1.22", "1.22b", -1},
+        {"1.22b", "1.23", -1},
+        {"1.22b", "1.22b", 0},
+        {"1.2", "1.2.0", 0},
+        {"2.0", "1.99", 1},
+        {"1.9", "1.10", -1},
+        // A longer version goes on where the shorter ends; a missing part counts as 0.
+        {"1.22", "1.22.1", -1},
+        {"1.22.0", "1.22", 0},
+        {"1.22.0.0.1", "1.22", 1},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(compareVersions(c.a, c.b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(compareVersions(c.b, c.a), -c.order) << c.b << " " << c.a;
+    }
 }
 
 TEST(UpgradeLink, InPlaceOnlyInAWritableFolderWithTheSetupProgram)

@@ -424,6 +424,20 @@ TEST_F(ResumingDownloadTest, ABreakIsResumedFromWhereItStopped)
     }
 }
 
+// Each try that moved the part on earns its tries again: a server that
+// breaks six times, each time after sending more, is still downloaded whole.
+TEST_F(ResumingDownloadTest, TriesStartAgainAfterATryThatMovedOn)
+{
+    const std::string content =
+        offerLarge("flaky", 5, {200, {}, {}, std::string::npos, {}, false, 12288, "\"v1\"", true, 6});
+    DownloadEngine engine(database, language(), work.path(), quick);
+    EXPECT_EQ(run(engine), std::vector<std::string>{"flaky installed"});
+    EXPECT_TRUE(game.read("addons/flaky.pbo") == content);
+    const auto requests = requestsFor("flaky");
+    ASSERT_EQ(requests.size(), 7u);
+    EXPECT_EQ(requests.back().range, "bytes=" + std::to_string(6 * 12288) + "-");
+}
+
 // A part kept from a break is resumed by the next run only while the server
 // still has the same file; another validator or another size starts over.
 TEST_F(ResumingDownloadTest, AChangedFileStartsOver)

@@ -104,6 +104,54 @@ TEST(HttpFetch, APartIsAskedForWithItsValidator)
     EXPECT_EQ(got, body);
 }
 
+// A weak ETag never proves two files the same: with one, the part is asked
+// for on the Last-Modified date.
+TEST(HttpFetch, AWeakEtagIsNeverTheValidator)
+{
+    peers::HttpPeer http;
+    const std::string body(10000, 'w');
+    const std::string date = "Tue, 01 Dec 2026 10:00:00 GMT";
+    auto route =
+        peers::HttpPeer::Route{200, body, {}, std::string::npos, {}, false, std::string::npos, "W/\"v1\"", true};
+    route.lastModified = date;
+    http.route("/weak.zip", route);
+    const std::atomic<bool> cancel{false};
+    FetchResponse seen;
+    const auto begin = [&](const FetchResponse &response) {
+        seen = response;
+        return true;
+    };
+    const auto keep = [](const char *, std::size_t, std::uint64_t) {
+        return true;
+    };
+    ASSERT_TRUE(fetchUrlTo(http.url("/weak.zip"), keep, "", cancel, {}, {}, begin).ok);
+    EXPECT_EQ(seen.validator, date);
+    ASSERT_TRUE(fetchUrlTo(http.url("/weak.zip"), keep, "", cancel, {}, {4000, seen.validator}, begin).ok);
+    EXPECT_EQ(http.requestLog().back().ifRange, date);
+    EXPECT_EQ(seen.status, 206);
+}
+
+// The size cap counts from the start of the file, not of the answer: a
+// resumed rest that runs past the announced size is cut there.
+TEST(HttpFetch, AResumedAnswerIsCutAtTheCapCountedFromTheFileStart)
+{
+    peers::HttpPeer http;
+    http.route("/grown.zip",
+               {200, std::string(10000, 'g'), {}, std::string::npos, {}, false, std::string::npos, "\"v1\"", true});
+    const std::atomic<bool> cancel{false};
+    std::size_t received = 0;
+    const auto count = [&](const char *, std::size_t size, std::uint64_t) {
+        received += size;
+        return true;
+    };
+    FetchLimits cap;
+    cap.maxBytes = 8000;
+    const FetchResult result = fetchUrlTo(http.url("/grown.zip"), count, "", cancel, cap, {4000, "\"v1\""});
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.tooLarge);
+    EXPECT_LE(received, 4000u) << "the rest went past the cap of the whole file";
+}
+
 // A local file has no status line, yet answers a range with that part only:
 // a part kept from a run that died goes on to the very bytes of the file.
 TEST(HttpFetch, ALocalFileGivesThePartAskedFor)

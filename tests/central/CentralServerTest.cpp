@@ -235,6 +235,35 @@ TEST_F(CentralServerTest, ListsFixedEntriesAndPolledServersThatRunAutoAddon)
         EXPECT_EQ(request.rfind("list ", 0), 0u) << request;
 }
 
+// A polled server that falls silent leaves the list once the silence has
+// lasted its limit, though its Auto-Addon server was seen.
+TEST_F(CentralServerTest, APolledServerThatFallsSilentLeavesTheList)
+{
+    const std::uint32_t address = test::uniqueLoopbackAddress();
+    peers::GameServerConfig coop;
+    coop.address = address;
+    peers::GameServerPeer game(coop);
+    ASSERT_TRUE(game.start());
+    peers::AutoAddonConfig addons;
+    addons.address = address;
+    addons.password = "secret";
+    peers::AutoAddonPeer addonServer(addons);
+    ASSERT_TRUE(addonServer.start());
+    CentralSettings settings;
+    settings.bind = dottedAddress(test::uniqueLoopbackAddress());
+    settings.polled = {dottedAddress(address) + ":2302"};
+    const auto server = serve(settings);
+    ASSERT_TRUE(eventually([&] { return server->browserList().size() == 1; }, std::chrono::seconds(10)));
+
+    game.stop();
+    const auto silent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return server->browserList().empty(); },
+                           std::chrono::milliseconds(CentralServer::kSilentMs + 10000)))
+        << "still listed long after it fell silent";
+    EXPECT_GE(std::chrono::steady_clock::now() - silent, std::chrono::milliseconds(CentralServer::kSilentMs - 3000))
+        << "one lost answer is no silence";
+}
+
 std::size_t threadsOfThisProcess()
 {
     return static_cast<std::size_t>(

@@ -27,6 +27,31 @@ TEST_F(GameCodePage, CyrillicServerNamesShowAndTypeBack)
     EXPECT_EQ(utf8ToGameText("\xE2\x82\xAC"), "\x88");
 }
 
+// A text far longer than one pass of the converter comes out whole: a
+// full output buffer is no bad character.
+TEST_F(GameCodePage, ALongTextConvertsWhole)
+{
+    const auto times = [](const std::string &piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    const struct {
+        const char *codePage;
+        std::string game; // a piece in the code page
+        std::string utf8; // the same piece in UTF-8
+    } cases[] = {
+        {"Windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2 ", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "},
+        {"Windows-1252", "Caf\xE9 \x80 ", "Caf\xC3\xA9 \xE2\x82\xAC "},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(selectGameCodePage(c.codePage));
+        EXPECT_EQ(displayText(times(c.game, 1000)), times(c.utf8, 1000)) << c.codePage;
+        EXPECT_EQ(utf8ToGameText(times(c.utf8, 1000)), times(c.game, 1000)) << c.codePage;
+    }
+}
+
 TEST_F(GameCodePage, WhatCannotBeConvertedIsMarkedAndTheRestKept)
 {
     ASSERT_TRUE(selectGameCodePage("Windows-1250"));

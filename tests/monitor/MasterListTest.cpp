@@ -54,6 +54,28 @@ TEST(MasterList, ReadsBothFormsAndRefusesWhatIsNoList)
     }
 }
 
+// A compact list is whole only when whole 6-byte entries stand before
+// "\final\": those bytes inside an address are no end, so the reader waits.
+TEST(MasterList, ACompactListEndsOnlyAfterWholeEntries)
+{
+    const std::string entry = "\x01\x02\x03\x04\x08\xFF"s;
+    const struct {
+        std::string reply;
+        bool complete;
+    } cases[] = {
+        {entry + "\\final\\", true},
+        {entry + entry + "\\final\\", true},
+        // "\final\" inside the second entry by chance: the rest of the list is still to come.
+        {entry + "\x07\\final\\", false},
+        {entry + entry + "\x07\x08\\final\\", false},
+        {entry, false},
+        {"\\ip\\1.2.3.4:2303\\final\\", true},
+        {"\\error\\no such game\\final\\", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(masterListComplete(c.reply), c.complete) << c.reply.size() << " bytes";
+}
+
 TEST(MasterList, AListLongerThanAnyRealOneIsRefused)
 {
     std::string reply;

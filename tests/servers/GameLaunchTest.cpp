@@ -1,6 +1,7 @@
 #include "servers/GameLaunch.h"
 #include "lang/LanguageLoader.h"
 #include "servers/GameStarter.h"
+#include "servers/SteamGame.h"
 #include "support/Loopback.h"
 #include "support/TempFolder.h"
 
@@ -226,6 +227,33 @@ TEST(GameStarter, RunsTheRunnerInTheGameFolder)
     EXPECT_EQ(loaded.runner, (std::vector<std::string>{"proton", "run"}));
     EXPECT_EQ(loaded.winePrefix, "/p x");
     EXPECT_TRUE(GameRunner::load(folder / "missing").runner.empty());
+}
+
+// Steam's library folder is found whatever the letter case of its folders,
+// as older clients and copied libraries write them.
+TEST(SteamGame, TheLibraryIsFoundInAnyLetterCase)
+{
+    const struct {
+        const char *folder;
+        const char *library; // nullptr: not the Steam edition
+    } cases[] = {
+        {"/home/p/.local/share/Steam/steamapps/common/ARMA Cold War Assault/", "/home/p/.local/share/Steam/"},
+        {"/home/p/.steam/steam/SteamApps/common/ARMA Cold War Assault/", "/home/p/.steam/steam/"},
+        {"/mnt/games/SteamLibrary/STEAMAPPS/COMMON/arma cold war assault", "/mnt/games/SteamLibrary/"},
+        {"/mnt/games/SteamLibrary/steamapps/Common/Arma Cold War Assault/", "/mnt/games/SteamLibrary/"},
+        {"/home/p/Games/OFP/", nullptr},
+        {"/mnt/games/SteamLibrary/steamapps/common/ARMA Cold War Assault Beta/", nullptr},
+        {"steamapps/common/ARMA Cold War Assault/", nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto steam = steamGameOf(c.folder);
+        if (!c.library) {
+            EXPECT_FALSE(steam.has_value()) << c.folder;
+            continue;
+        }
+        ASSERT_TRUE(steam) << c.folder;
+        EXPECT_EQ(steam->library, c.library) << c.folder;
+    }
 }
 
 // The Steam edition runs through Steam unless the settings name a runner;

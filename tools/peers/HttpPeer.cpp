@@ -133,10 +133,14 @@ void HttpPeer::serve(int client)
         route.stallAfter = std::string::npos;
         route.closeAfter = std::string::npos;
     }
-    // A part from "bytes=N-" while the ETag is still the one asked about.
+    // A part from "bytes=N-" while the validator is still the one asked
+    // about; as real servers do, a weak ETag never matches an If-Range.
+    const bool strongEtag = !route.etag.empty() && !route.etag.starts_with("W/");
+    const bool sameFile = asked.ifRange.empty() || (strongEtag && asked.ifRange == route.etag) ||
+                          (!route.lastModified.empty() && asked.ifRange == route.lastModified);
     std::string contentRange;
     if (route.ranges && route.status == 200 && asked.range.starts_with("bytes=") && asked.range.ends_with("-") &&
-        (asked.ifRange.empty() || asked.ifRange == route.etag)) {
+        sameFile) {
         const std::size_t from = std::stoul(asked.range.substr(6));
         const std::size_t size = route.body.size();
         if (from >= size) {
@@ -154,6 +158,8 @@ void HttpPeer::serve(int client)
         head += "Location: " + route.location + "\r\n";
     if (!route.etag.empty())
         head += "ETag: " + route.etag + "\r\n";
+    if (!route.lastModified.empty())
+        head += "Last-Modified: " + route.lastModified + "\r\n";
     if (!contentRange.empty())
         head += "Content-Range: " + contentRange + "\r\n";
     if (!route.endless)

@@ -28,6 +28,7 @@ public:
         bool ranges = false;                        // answers Range (and If-Range on the ETag) with a part
         int faults = -1;                            // answers that stall or hang up; -1: every one
         std::size_t blockSize = 4096;               // bytes sent at a time: 1 and a delay make a trickle
+        std::string lastModified{};                 // sent as Last-Modified when set
     };
     // What a request asked for beyond its path.
     struct Request {
