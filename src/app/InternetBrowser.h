@@ -74,9 +74,9 @@ private:
     struct Run;
 
     std::vector<MasterRequest> m_masters;
-    std::chrono::seconds m_surveyTime;
     std::vector<std::string> m_badMasters;
     const LanguageTable &m_language;
+    std::chrono::seconds m_surveyTime;
     std::shared_ptr<Run> m_run;
     std::vector<InternetRow> m_rows;
     std::set<std::string> m_autoAddon;
