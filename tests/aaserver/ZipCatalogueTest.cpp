@@ -242,7 +242,10 @@ void writeZerosZip(const std::string &path, int count, std::uint32_t bytesEach)
         little(directory, 0x02014b50, 4);
         little(directory, 20, 2); // made by
         fields(directory);
-        little(directory, 0, 2 + 2 + 2 + 4); // comment, disk, attributes
+        little(directory, 0, 2); // comment
+        little(directory, 0, 2); // disk
+        little(directory, 0, 2); // internal attributes
+        little(directory, 0, 4); // external attributes
         little(directory, offset, 4);
         directory += name;
     }
