@@ -7,12 +7,16 @@
 #include "monitor/SurveyTargets.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <thread>
 
 namespace garrison {
 
 namespace {
+
+// Resistance first: most servers run it.
+constexpr std::array<const char *, 2> kGames = {"opflashr", "opflash"};
 
 bool containsNoCase(std::string_view text, std::string_view part)
 {
@@ -55,11 +59,12 @@ struct InternetBrowser::Run {
     std::vector<InternetRow> rows;
 };
 
-InternetBrowser::InternetBrowser(const std::string &masterHosts, const std::string &gameKey,
-                                 const LanguageTable &language, std::chrono::seconds surveyTime)
-    : m_language(language), m_surveyTime(surveyTime)
+InternetBrowser::InternetBrowser(const LinuxSettings &settings, const LanguageTable &language)
+    : m_language(language), m_surveyTime(settings.surveySeconds)
 {
-    std::string_view rest = masterHosts;
+    for (const char *game : kGames)
+        m_gameKeys[game] = settings.masterKeyFor(game);
+    std::string_view rest = settings.masterHosts;
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
         const std::string text(trimWordSeparators(rest.substr(0, comma)));
@@ -74,7 +79,6 @@ InternetBrowser::InternetBrowser(const std::string &masterHosts, const std::stri
         MasterRequest request;
         request.host = master->host;
         request.port = master->port;
-        request.gameKey = gameKey;
         request.timeout = std::chrono::seconds(5);
         m_masters.push_back(request);
     }
@@ -92,19 +96,32 @@ void InternetBrowser::refresh()
         return;
     auto run = std::make_shared<Run>();
     m_run = run;
-    std::thread([run, masters = m_masters, surveyTime = m_surveyTime] {
+    std::thread([run, masters = m_masters, keys = m_gameKeys, refusals = m_refusals, surveyTime = m_surveyTime] {
         std::vector<ListedServer> listed;
         std::vector<bool> resistance;
         std::set<std::pair<std::uint32_t, std::uint16_t>> seen;
         std::vector<std::string> failures;
-        for (const char *game : {"opflashr", "opflash"}) {
+        for (const char *game : kGames) {
             for (MasterRequest request : masters) {
                 if (run->cancel)
                     break;
                 request.game = game;
+                request.gameKey = keys.at(game);
+                const std::string asked = request.host + ":" + std::to_string(request.port) + " " + game;
+                {
+                    std::lock_guard guard(refusals->lock);
+                    if (const auto earlier = refusals->reasons.find(asked); earlier != refusals->reasons.end()) {
+                        failures.push_back(earlier->second + " (" + game + "; not asked again)");
+                        continue;
+                    }
+                }
                 const MasterReply reply = fetchMasterList(request);
                 if (reply.failure)
                     failures.push_back(reply.failure.why() + " (" + game + ")");
+                if (reply.refused) {
+                    std::lock_guard guard(refusals->lock);
+                    refusals->reasons[asked] = reply.failure.why();
+                }
                 const SurveyTargets targets = surveyTargets(reply.servers, reply.master);
                 if (const std::string skipped = skippedText(targets.skipped); !skipped.empty())
                     failures.push_back(request.host + " (" + game + "): " + skipped);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -47,9 +48,9 @@ public:
         std::vector<std::string> failures; // one line a master that gave no list
     };
 
-    // masterHosts: "HOST[:PORT], ..."; gameKey answers their challenge.
-    InternetBrowser(const std::string &masterHosts, const std::string &gameKey, const LanguageTable &language,
-                    std::chrono::seconds surveyTime = std::chrono::seconds(LinuxSettings{}.surveySeconds));
+    // The masters of settings.masterHosts ("HOST[:PORT], ..."), each game's
+    // challenge answered with settings.masterKeyFor.
+    InternetBrowser(const LinuxSettings &settings, const LanguageTable &language);
     // A run still going is told to stop and left to end on its own.
     ~InternetBrowser();
     InternetBrowser(const InternetBrowser &) = delete;
@@ -72,8 +73,15 @@ public:
 
 private:
     struct Run;
+    // What masters turned down, "HOST:PORT GAME" and the reason: not asked again while Garrison runs.
+    struct Refusals {
+        std::mutex lock;
+        std::map<std::string, std::string> reasons;
+    };
 
     std::vector<MasterRequest> m_masters;
+    std::map<std::string, std::string> m_gameKeys;
+    std::shared_ptr<Refusals> m_refusals = std::make_shared<Refusals>();
     std::vector<std::string> m_badMasters;
     const LanguageTable &m_language;
     std::chrono::seconds m_surveyTime;

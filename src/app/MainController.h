@@ -77,8 +77,7 @@ public:
     // The masters of garrison-linux.conf; their list is asked for when the browser shows it.
     std::unique_ptr<InternetBrowser> openInternetBrowser() const
     {
-        return std::make_unique<InternetBrowser>(m_linux.masterHosts, m_linux.masterKey, m_language,
-                                                 std::chrono::seconds(m_linux.surveySeconds));
+        return std::make_unique<InternetBrowser>(m_linux, m_language);
     }
     // The browser's Select: the entry of that address, found or made, becomes the selection.
     void chooseBrowsedServer(const std::string &address);

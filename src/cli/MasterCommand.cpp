@@ -89,7 +89,7 @@ int runMaster(const MasterOptions &options)
     request.port = master->port;
     request.game = options.game;
     const LinuxSettings settings = LinuxSettings::load();
-    request.gameKey = settings.masterKey;
+    request.gameKey = settings.masterKeyFor(request.game);
     request.timeout = std::chrono::milliseconds(static_cast<long long>(options.seconds * 1000));
     const MasterReply reply = fetchMasterList(request);
     if (reply.failure) {

@@ -1,6 +1,7 @@
 #include "cli/StatusPrinter.h"
 
 #include "common/DisplayText.h"
+#include "common/DisplayWidth.h"
 #include "common/GameCodePage.h"
 #include "monitor/AddonServerText.h"
 #include "monitor/GameStates.h"
@@ -107,8 +108,9 @@ void printStatus(std::ostream &out, const ServerStatus &s, const LanguageTable &
         << std::left << std::setw(24) << "Player" << std::right << std::setw(7) << "Score" << std::setw(8) << "Deaths"
         << "\n";
     for (const auto &player : s.playerList) {
-        out << std::left << std::setw(24) << shown(player.name) << std::right << std::setw(7) << shown(player.score)
-            << std::setw(8) << shown(player.deaths) << "\n";
+        // By columns, not bytes: a name in Cyrillic or with an umlaut takes fewer columns than bytes.
+        out << padToWidth(shown(player.name), 24) << std::right << std::setw(7) << shown(player.score) << std::setw(8)
+            << shown(player.deaths) << "\n";
     }
 }
 

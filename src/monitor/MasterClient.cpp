@@ -9,6 +9,7 @@ namespace garrison {
 namespace {
 
 constexpr std::string_view kSecure = "\\secure\\";
+constexpr std::size_t kChallengeSize = 6;
 // A greeting is a few dozen bytes; a list of 65,536 servers under 400 KB.
 constexpr std::size_t kMaxGreeting = 4096;
 constexpr std::size_t kMaxReply = kMaxListedServers * 6 + 4096;
@@ -19,17 +20,14 @@ Failure withPlace(const MasterRequest &request, const Failure &failure, const ch
                             failure.error());
 }
 
-// The challenge runs from "\secure\" to the next backslash or the end.
+// The challenge: the six bytes after "\secure\", whatever they are (a
+// backslash among them too).
 std::optional<std::string> challengeIn(const std::string &greeting)
 {
     const std::size_t at = greeting.find(kSecure);
-    if (at == std::string::npos)
-        return std::nullopt;
-    const std::size_t start = at + kSecure.size();
-    const std::size_t end = greeting.find('\\', start);
-    if (end == std::string::npos && greeting.size() - start < 6)
+    if (at == std::string::npos || greeting.size() - at - kSecure.size() < kChallengeSize)
         return std::nullopt; // the rest may still come
-    return greeting.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return greeting.substr(at + kSecure.size(), kChallengeSize);
 }
 
 } // namespace
@@ -63,7 +61,8 @@ MasterReply fetchMasterList(const MasterRequest &request)
         }
     }
     std::string answer = "\\gamename\\" + request.game + "\\gamever\\1.99\\location\\0";
-    if (const std::string validate = masterValidate(*challenge, request.gameKey); !validate.empty())
+    const std::string validate = masterValidate(*challenge, request.gameKey);
+    if (!validate.empty())
         answer += "\\validate\\" + validate;
     answer += "\\final\\\\queryid\\1.1\\list\\cmp\\gamename\\" + request.game + "\\final\\";
     if (Failure failed = stream.sendAll(answer)) {
@@ -84,8 +83,18 @@ MasterReply fetchMasterList(const MasterRequest &request)
             return reply;
         }
     }
-    if (Failure failed = parseMasterList(list, reply.servers))
+    reply.refused = isMasterRefusal(list);
+    if (list.empty() && !validate.empty()) {
+        // What the community's masters do with a wrong key.
+        reply.refused = true;
+        reply.failure =
+            withPlace(request,
+                      Failure::because("the master closed the connection after the validate (wrong key for " +
+                                       request.game + "?)"),
+                      "");
+    } else if (Failure failed = parseMasterList(list, reply.servers)) {
         reply.failure = withPlace(request, failed, "");
+    }
     return reply;
 }
 

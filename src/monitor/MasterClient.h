@@ -16,7 +16,7 @@ struct MasterRequest {
     std::string host;
     std::uint16_t port = kDefaultPort;
     std::string game = "opflashr"; // "opflash" or "opflashr"
-    std::string gameKey;           // the game's secret key; empty: no validate answer is sent
+    std::string gameKey;           // answers the challenge (LinuxSettings::masterKeyFor); empty: not answered
     std::chrono::milliseconds timeout{10000};
 };
 
@@ -24,6 +24,9 @@ struct MasterReply {
     Failure failure;
     std::vector<ListedServer> servers;
     std::uint32_t master = 0; // the address the list came from (network order)
+    // The master turned the game down (a refusal, or a close after the
+    // validate): asking again in this session gets the same.
+    bool refused = false;
 };
 
 // The whole exchange with a GameSpy master over TCP: its challenge, our

@@ -2,8 +2,10 @@
 
 #include "platform/HostLookup.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
+#include <optional>
 #include <set>
 
 namespace garrison {
@@ -13,6 +15,8 @@ namespace {
 constexpr std::string_view kFinal = "\\final\\";
 constexpr std::string_view kPlainStart = "\\ip\\";
 constexpr std::string_view kRefusal = "\\error\\";
+constexpr std::string_view kFatal = "\\fatal\\"; // OpenSpy's: "\fatal\1\error\TEXT", with no "\final\"
+constexpr std::size_t kMaxReason = 200;
 
 class Collector {
 public:
@@ -32,6 +36,26 @@ private:
     std::vector<ListedServer> &m_servers;
     std::set<std::uint64_t> m_seen;
 };
+
+// The refusal's text, printable ASCII only: its "error" value, else the
+// "fatal" one; whole when a backslash ends it, or atClose, when the master
+// has said all it will.
+std::optional<std::string> refusalText(std::string_view reply, bool atClose)
+{
+    std::size_t at = reply.find(kRefusal);
+    if (at == std::string_view::npos && !atClose)
+        return std::nullopt; // "\fatal\1\" comes before its "\error\"
+    at = at == std::string_view::npos ? kFatal.size() : at + kRefusal.size();
+    const std::size_t end = std::min(reply.find('\\', at), reply.size());
+    if (end == reply.size() && !atClose)
+        return std::nullopt;
+    std::string text;
+    for (const char c : reply.substr(at, std::min(end - at, kMaxReason))) {
+        if (c >= 0x20 && c < 0x7F)
+            text += c;
+    }
+    return text;
+}
 
 bool isPlain(std::string_view reply)
 {
@@ -82,21 +106,27 @@ Failure parseCompact(std::string_view body, Collector &collector)
 
 } // namespace
 
+bool isMasterRefusal(std::string_view reply)
+{
+    return reply.starts_with(kRefusal) || reply.starts_with(kFatal);
+}
+
 bool masterListComplete(std::string_view reply)
 {
+    if (isMasterRefusal(reply))
+        return refusalText(reply, false).has_value();
     if (reply.size() < kFinal.size() || reply.substr(reply.size() - kFinal.size()) != kFinal)
         return false;
     // Six bytes of a compact entry may end in "\final\" by chance: whole entries must lie before it.
-    return isPlain(reply) || reply.substr(0, kRefusal.size()) == kRefusal || (reply.size() - kFinal.size()) % 6 == 0;
+    return isPlain(reply) || (reply.size() - kFinal.size()) % 6 == 0;
 }
 
 Failure parseMasterList(std::string_view reply, std::vector<ListedServer> &servers)
 {
     servers.clear();
-    if (reply.substr(0, kRefusal.size()) == kRefusal) {
-        std::string why(reply.substr(kRefusal.size(), 200));
-        why = why.substr(0, why.find('\\'));
-        return Failure::because("the master refused: " + why);
+    if (isMasterRefusal(reply)) {
+        const std::string why = refusalText(reply, true).value_or("");
+        return Failure::because(why.empty() ? "the master refused the request" : "the master refused: " + why);
     }
     if (reply.size() < kFinal.size() || reply.substr(reply.size() - kFinal.size()) != kFinal)
         return Failure::because(reply.empty() ? "the master closed the connection without a list"

@@ -23,7 +23,11 @@ struct ListedServer {
 // More than any master has listed for these games; beyond it a reply is refused.
 constexpr std::size_t kMaxListedServers = 65536;
 
-// Whether the master's reply has ended: "\final\" closes both forms.
+// Whether the reply is the master's refusal ("\error\TEXT", "\fatal\...").
+bool isMasterRefusal(std::string_view reply);
+
+// Whether the master's reply has ended: "\final\" closes both forms, a
+// backslash after its text a refusal.
 bool masterListComplete(std::string_view reply);
 
 // Reads a whole reply: six bytes a server (address, port big-endian), or

@@ -1,6 +1,7 @@
 #include "servers/LinuxSettings.h"
 
 #include "common/WordSplit.h"
+#include "monitor/MasterGameKeys.h"
 #include "platform/WholeFile.h"
 
 #include <charconv>
@@ -12,6 +13,8 @@
 namespace garrison {
 
 namespace {
+
+constexpr std::string_view kGameMasterKey = "master_key_";
 
 std::vector<std::string> linesOf(const std::string &path)
 {
@@ -93,6 +96,8 @@ LinuxSettings LinuxSettings::load(const std::string &path)
             settings.masterHosts = valueOf(line);
         else if (key == "master_key")
             settings.masterKey = valueOf(line);
+        else if (key.starts_with(kGameMasterKey) && key.size() > kGameMasterKey.size())
+            settings.gameMasterKeys[key.substr(kGameMasterKey.size())] = valueOf(line);
         else if (key == "parallel_downloads")
             settings.parallelDownloads = numberOf(valueOf(line), 1, 8, LinuxSettings{}.parallelDownloads);
         else if (key == "download_stall_seconds")
@@ -103,6 +108,13 @@ LinuxSettings LinuxSettings::load(const std::string &path)
             settings.surveySeconds = numberOf(valueOf(line), 10, 3600, LinuxSettings{}.surveySeconds);
     }
     return settings;
+}
+
+std::string LinuxSettings::masterKeyFor(const std::string &game) const
+{
+    if (const auto own = gameMasterKeys.find(game); own != gameMasterKeys.end() && !own->second.empty())
+        return own->second;
+    return masterKey.empty() ? std::string(builtInGameKey(game)) : masterKey;
 }
 
 bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
@@ -118,6 +130,8 @@ bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
         {"download_stall_seconds", std::to_string(settings.downloadStallSeconds)},
         {"download_min_rate", std::to_string(settings.downloadMinRate)},
         {"survey_seconds", std::to_string(settings.surveySeconds)}};
+    for (const auto &[game, key] : settings.gameMasterKeys)
+        values[std::string(kGameMasterKey) + game] = key;
     const auto lines = linesOf(path);
     // The last line of a key is the one load() takes: that one is rewritten.
     std::map<std::string, std::size_t> last;
@@ -140,7 +154,8 @@ bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
     }
     for (const auto &[key, value] : values) {
         const auto later = laterDefaults().find(key);
-        if (later != laterDefaults().end() && later->second == value)
+        if ((later != laterDefaults().end() && later->second == value) ||
+            (value.empty() && key.starts_with(kGameMasterKey)))
             continue;
         text += key + " = " + value + "\n";
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace garrison {
@@ -16,13 +17,18 @@ struct LinuxSettings {
     std::string codePage = "Windows-1252"; // of texts from servers and game files
     std::string centralHost;               // HOST[:PORT] of the news and browser service; empty: none
     std::string masterHosts;               // "HOST[:PORT], ..." of GameSpy masters; empty: none
-    std::string masterKey;                 // the game's key for a master's challenge; empty: not answered
-    int parallelDownloads = 3;             // package transfers at once, 1 to 8
-    int downloadStallSeconds = 30;         // nothing received for this long breaks a transfer, 5 to 3600
-    int downloadMinRate = 1024;            // bytes a second; slower for a minute breaks a transfer; 0: never
-    int surveySeconds = 120;               // the longest a survey of the masters' servers takes, 10 to 3600
+    std::string masterKey;                 // a key for a master's challenge, for every game; empty: the game's own
+    std::map<std::string, std::string> gameMasterKeys; // "master_key_GAME": a key for that game alone
+    int parallelDownloads = 3;                         // package transfers at once, 1 to 8
+    int downloadStallSeconds = 30;                     // nothing received for this long breaks a transfer, 5 to 3600
+    int downloadMinRate = 1024; // bytes a second; slower for a minute breaks a transfer; 0: never
+    int surveySeconds = 120;    // the longest a survey of the masters' servers takes, 10 to 3600
 
     bool operator==(const LinuxSettings &) const = default;
+
+    // The key that answers a master's challenge for game: its own setting,
+    // else master_key, else the key the game itself carries.
+    std::string masterKeyFor(const std::string &game) const;
 
     // A missing or unreadable file gives the defaults.
     static LinuxSettings load(const std::string &path = kFileName);

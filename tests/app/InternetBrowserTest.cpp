@@ -48,6 +48,14 @@ protected:
         ASSERT_TRUE(master->listening());
     }
 
+    static LinuxSettings masters(const std::string &hosts, const std::string &key)
+    {
+        LinuxSettings settings;
+        settings.masterHosts = hosts;
+        settings.masterKey = key;
+        return settings;
+    }
+
     // A refresh run to its end.
     void refreshed(InternetBrowser &browser)
     {
@@ -75,7 +83,7 @@ protected:
 TEST_F(InternetBrowserTest, ListsBothGamesFiltersSortsAndMarksAutoAddonServers)
 {
     const std::string host = dottedAddress(address);
-    InternetBrowser browser(host + ":28930, " + host + ":1, ::", "Zm4x2P", language);
+    InternetBrowser browser(masters(host + ":28930, " + host + ":1, ::", "Zm4x2P"), language);
     ASSERT_TRUE(browser.hasMasters());
     EXPECT_EQ(browser.badMasters(), std::vector<std::string>{"::"});
     refreshed(browser);
@@ -123,16 +131,24 @@ TEST_F(InternetBrowserTest, ListsBothGamesFiltersSortsAndMarksAutoAddonServers)
     EXPECT_EQ(browser.cell(full, InternetColumn::AutoAddon), "yes");
 }
 
-TEST_F(InternetBrowserTest, AWrongKeyIsReportedAndNoMastersMeansNoRun)
+// A master that turned a game down is not asked for it again while
+// Garrison runs: the next refresh says why at once.
+TEST_F(InternetBrowserTest, AWrongKeyIsReportedOnceAndNoMastersMeansNoRun)
 {
-    InternetBrowser browser(dottedAddress(address) + ":28930", "wrong1", language);
+    InternetBrowser browser(masters(dottedAddress(address) + ":28930", "wrong1"), language);
     refreshed(browser);
     EXPECT_TRUE(browser.rows().empty());
-    const auto failures = browser.progress().failures;
+    auto failures = browser.progress().failures;
     ASSERT_EQ(failures.size(), 2u);
-    EXPECT_NE(failures[0].find("the master refused: validate failed"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("the master refused: validate failed (opflashr)"), std::string::npos) << failures[0];
+    master.reset(); // gone: a question now would fail to connect
+    refreshed(browser);
+    failures = browser.progress().failures;
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[1].find("the master refused: validate failed (opflash; not asked again)"), std::string::npos)
+        << failures[1];
 
-    InternetBrowser none("", "", language);
+    InternetBrowser none(LinuxSettings{}, language);
     EXPECT_FALSE(none.hasMasters());
 }
 

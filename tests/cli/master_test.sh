@@ -71,12 +71,38 @@ contains "the master's reason" "$said" "the master refused: validate failed"
 contains "the peer refused it" "$(cat master-28900.log)" "validate refused"
 rm garrison-linux.conf
 
+# With nothing configured each game answers with its own key, whatever bytes its challenge holds.
+master 28909 --key Y3k7x1 --challenge '9{RM\/' --range "$address:20001:3"
+said=$("$cli" master "$address:28909" --no-query)
+status_is "the game's own key" $? 0
+same "listed with the built-in key" "$(wc -l <<< "$said")" 3
+contains "the whole challenge answered" "$(cat master-28909.log)" "validate ok opflashr cHCbag/i"
+master 28910 --key h28Doi --bad-validate close --range "$address:20001:2"
+same "the other game's own key" "$("$cli" master "$address:28910" --game opflash --no-query | wc -l)" 2
+# A key for one game alone; what masters do with a wrong one, and with a game they do not carry.
+echo "master_key_opflash = wrong1" > garrison-linux.conf
+said=$("$cli" master "$address:28910" --game opflash 2>&1)
+status_is "a silent close after a wrong key" $? 1
+contains "the likely reason" "$said" "the master closed the connection after the validate (wrong key for opflash?)"
+same "the other game keeps its own key" "$("$cli" master "$address:28909" --no-query | wc -l)" 3
+master 28911 --key h28Doi --bad-validate fatal
+said=$("$cli" master "$address:28911" --game opflash 2>&1)
+status_is "OpenSpy's refusal" $? 1
+contains "its reason" "$said" "the master refused: Invalid validate response"
+rm garrison-linux.conf
+master 28912 --accept-any --games opflashr --range "$address:20001:2"
+start=$SECONDS
+said=$("$cli" master "$address:28912" --game opflash 2>&1)
+status_is "a game the master does not carry" $? 1
+contains "its reason" "$said" "the master refused: Game not supported"
+holds "at once, though the master holds the connection ($((SECONDS - start)) s)" test $((SECONDS - start)) -le 3
+
 # Masters that misbehave: each ends with a clear reason and exit 1.
 master 28901 --behaviour garbage --range "$address:20001:5"
 master 28902 --behaviour close-early
 master 28903 --behaviour half --range "$address:20001:60"
 master 28904 --behaviour silent
-for case in "28901|not whole servers" "28902|closed the connection without a list" "28903|ended early" \
+for case in "28901|not whole servers" "28902|closed the connection after the validate" "28903|ended early" \
   "28904|timed out" "28999|cannot connect"; do
   said=$("$cli" master "$address:${case%%|*}" --seconds 1 2>&1)
   status_is "master ${case%%|*}" $? 1

@@ -17,6 +17,37 @@ TEST(MasterValidate, AnswersTheChallengeWithTheGamesKey)
     EXPECT_EQ(masterValidate("ABCDEF", "gamespy"), "U5sLZqnk");
     EXPECT_EQ(masterValidate("TXKOAT", "Zm4x2P"), "m31tQRQH");
     EXPECT_EQ(masterValidate("TXKOAT", ""), "") << "no key, no answer";
+    // The games' own keys, and a challenge with a backslash in it, as the community's masters send.
+    EXPECT_EQ(masterValidate("ABCDEF", "Y3k7x1"), "mMvAfBgK");
+    EXPECT_EQ(masterValidate("9{RM\\/", "Y3k7x1"), "cHCbag/i");
+}
+
+// What masters say when they turn a request down: the reason is shown, a
+// refusal ends the reply once its text is whole, and OpenSpy's "\fatal\"
+// waits for its "\error\" (or the close).
+TEST(MasterList, ARefusalEndsTheReplyWithTheMastersReason)
+{
+    const struct {
+        std::string reply;
+        bool complete;
+        const char *why;
+    } cases[] = {
+        {"\\error\\Game not supported\\", true, "the master refused: Game not supported"},
+        {"\\error\\no such game\\final\\", true, "the master refused: no such game"},
+        {"\\error\\Game not", false, "the master refused: Game not"},
+        {"\\fatal\\1\\", false, "the master refused: 1"},
+        {"\\fatal\\1\\error\\Invalid validate response", false, "the master refused: Invalid validate response"},
+        {"\\fatal\\1\\error\\Bad key\\", true, "the master refused: Bad key"},
+        {"\\error\\\x1b]0;owned\x07\\", true, "the master refused: ]0;owned"},
+        {"\\error\\\\", true, "the master refused the request"},
+    };
+    std::vector<ListedServer> servers;
+    for (const auto &c : cases) {
+        EXPECT_EQ(masterListComplete(c.reply), c.complete) << c.reply;
+        const Failure failure = parseMasterList(c.reply, servers);
+        ASSERT_TRUE(failure) << c.reply;
+        EXPECT_EQ(failure.why(), c.why) << c.reply;
+    }
 }
 
 TEST(MasterList, ReadsBothFormsAndRefusesWhatIsNoList)

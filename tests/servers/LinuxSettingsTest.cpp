@@ -26,6 +26,41 @@ TEST(LinuxSettings, DefaultsWithoutAFileOrAValue)
     EXPECT_EQ(LinuxSettings::load(temp / "empty.conf"), settings) << "the masters are kept";
 }
 
+// Each game answers a master with its own key; master_key still stands for
+// every game, and master_key_GAME for that one alone.
+TEST(LinuxSettings, EachGameHasItsMasterKey)
+{
+    const struct {
+        const char *file;
+        const char *opflashr;
+        const char *opflash;
+        const char *other;
+    } cases[] = {
+        {"", "Y3k7x1", "h28Doi", ""},
+        {"master_key = abcdef\n", "abcdef", "abcdef", "abcdef"},
+        {"master_key_opflash = zzzzzz\n", "Y3k7x1", "zzzzzz", ""},
+        {"master_key = abcdef\nmaster_key_opflashr = rrrrrr\nmaster_key_opflash =\n", "rrrrrr", "abcdef", "abcdef"},
+    };
+    test::TempFolder temp;
+    for (const auto &c : cases) {
+        temp.write("keys.conf", c.file);
+        const LinuxSettings settings = LinuxSettings::load(temp / "keys.conf");
+        EXPECT_EQ(settings.masterKeyFor("opflashr"), c.opflashr) << c.file;
+        EXPECT_EQ(settings.masterKeyFor("opflash"), c.opflash) << c.file;
+        EXPECT_EQ(settings.masterKeyFor("quake"), c.other) << c.file;
+        ASSERT_TRUE(LinuxSettings::save(settings, temp / "keys.conf"));
+        EXPECT_EQ(LinuxSettings::load(temp / "keys.conf"), settings) << "saved as read: " << c.file;
+    }
+    EXPECT_EQ(LinuxSettings{}.masterKeyFor("opflashd"), "DV24o2") << "the demo";
+    LinuxSettings added;
+    added.gameMasterKeys["opflash"] = "h28Doi";
+    added.gameMasterKeys["opflashr"] = "";
+    ASSERT_TRUE(LinuxSettings::save(added, temp / "added.conf"));
+    EXPECT_EQ(temp.read("added.conf"), "central_host = \ncode_page = Windows-1252\nmaster_key_opflash = h28Doi\n"
+                                       "runner = \nwine_prefix = \n")
+        << "an empty game key is not written";
+}
+
 TEST(LinuxSettings, SavingKeepsCommentsAndKeysOfOtherVersions)
 {
     test::TempFolder temp;

@@ -6,15 +6,20 @@ serves its list in the compact form (\\list\\cmp\\) or the plain one
 
 usage: master_peer.py --port P [--key KEY] [--form asked|compact|plain] [--server A.B.C.D:QUERYPORT[:GAME] ...]
                       [--range A.B.C.D:FIRSTPORT:COUNT[:STEP[:GAME]]] [--behaviour B]
-                      [--accept-any] [--log FILE]
+                      [--accept-any] [--challenge SIX] [--games G,G] [--bad-validate error|close|fatal]
+                      [--log FILE]
 The validate answer is computed here on its own, so that a client's answer is
-checked by a second implementation."""
+checked by a second implementation. As real masters do, the challenge is six
+bytes from 0x21 to 0x7E (a backslash among them now and then); a wrong
+validate gets an \\error\\ and \\final\\, a silent close (the community's
+masters) or OpenSpy's \\fatal\\1\\error\\TEXT; a game it does not carry gets
+a refusal, and the connection is then held open, as the community's master
+does."""
 import argparse
 import base64
 import random
 import socket
 import socketserver
-import string
 import struct
 import sys
 import threading
@@ -68,7 +73,7 @@ class Handler(socketserver.BaseRequestHandler):
         if options.behaviour == "silent":
             self.request.recv(1)
             return
-        challenge = "".join(random.choice(string.ascii_uppercase) for _ in range(6))
+        challenge = options.challenge or "".join(chr(random.randint(0x21, 0x7E)) for _ in range(6))
         self.request.sendall(b"\\basic\\\\secure\\" + challenge.encode())
         if options.behaviour == "close-early":
             return
@@ -86,11 +91,22 @@ class Handler(socketserver.BaseRequestHandler):
             expected = validate(challenge.encode(), options.key.encode())
             if answer != expected:
                 master.log(f"validate refused {fields.get('gamename', '')} {answer}")
-                self.request.sendall(b"\\error\\validate failed\\final\\")
+                if options.bad_validate == "error":
+                    self.request.sendall(b"\\error\\validate failed\\final\\")
+                elif options.bad_validate == "fatal":
+                    self.request.sendall(b"\\fatal\\1\\error\\Invalid validate response")
                 return
             master.log(f"validate ok {fields.get('gamename', '')} {answer}")
         else:
             master.log(f"validate unchecked {fields.get('gamename', '')} {answer}")
+        if options.games and game not in options.games.split(","):
+            master.log(f"not carried {game}")
+            self.request.sendall(b"\\error\\Game not supported\\")
+            try:
+                self.request.recv(1)  # held open until the client goes
+            except OSError:
+                pass
+            return
         listed = [(a, p) for a, p, g in master.servers if not g or g == game]
         if options.behaviour == "garbage":
             self.request.sendall(b"HTTP/1.0 400 Bad Request\r\n\r\n" + bytes(range(7)) + b"\\final\\")
@@ -117,6 +133,9 @@ def main():
     parser.add_argument("--behaviour", default="normal", choices=["normal", "garbage", "close-early", "half", "silent"])
     parser.add_argument("--form", default="asked", choices=["asked", "compact", "plain"],
                         help="the list's form: as the client asked, or always this one")
+    parser.add_argument("--challenge", help="always this challenge (six bytes)")
+    parser.add_argument("--games", help="the games carried, by comma; others are refused")
+    parser.add_argument("--bad-validate", default="error", choices=["error", "close", "fatal"])
     parser.add_argument("--log")
     parser.add_argument("--validate", nargs=2, metavar=("CHALLENGE", "KEY"), help="print the answer and end")
     options = parser.parse_args()
