@@ -206,6 +206,7 @@ void MainController::select(int index)
         index = -1;
     m_selected = index;
     m_settings.selectedIndex = index;
+    m_view.enableServerActions(index >= 0);
     const ServerEntry *entry = index < 0 ? nullptr : &m_settings.servers[static_cast<std::size_t>(index)];
     if (!entry) {
         m_view.setAddressValue({});

@@ -33,6 +33,8 @@ public:
 
     // The Manager opens once the database is ready.
     virtual void enableManager(bool enabled) = 0;
+    // Play now, Edit and Delete act on the chosen server: without one they do nothing.
+    virtual void enableServerActions(bool enabled) = 0;
     virtual void closeScanProgress() = 0;
     // The first-run message box; returns when the player closed it.
     virtual void showFirstRun() = 0;

@@ -456,6 +456,12 @@ void MainWindow::setPasswordValue(const std::string &value)
     m_ui->passwordValue->setText(toQt(value));
 }
 
+void MainWindow::enableServerActions(bool enabled)
+{
+    for (QPushButton *button : {m_ui->playButton, m_ui->editButton, m_ui->delButton})
+        button->setEnabled(enabled);
+}
+
 void MainWindow::enableManager(bool enabled)
 {
     m_ui->managerButton->setEnabled(enabled);

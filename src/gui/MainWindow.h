@@ -91,6 +91,7 @@ private:
     void setAddressValue(const std::string &text) override;
     void setPasswordValue(const std::string &text) override;
     void enableManager(bool enabled) override;
+    void enableServerActions(bool enabled) override;
     void showScanProgress() override;
     void closeScanProgress() override;
     void showFirstRun() override;

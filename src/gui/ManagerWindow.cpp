@@ -2,6 +2,7 @@
 
 #include "addondb/ModRecommendation.h"
 #include "app/LinuxDownloadSettings.h"
+#include "autoaddon/DownloadSummary.h"
 #include "autoaddon/OfferedModel.h"
 #include "gui/DownloadDialog.h"
 #include "gui/LongJob.h"
@@ -397,14 +398,16 @@ void ManagerWindow::download()
         dialog.exec();
         outcomes = dialog.outcomes();
     }
-    QStringList problems;
-    for (const auto &outcome : outcomes) {
-        if (!outcome.installed)
-            problems << toQt(outcome.package) + QStringLiteral(": ") + toQt(outcome.problem);
-    }
     command([this] { m_model.downloaded(); });
-    if (!problems.isEmpty())
-        QMessageBox::warning(this, text("DSTR_DOWNLOAD_TITLE"), problems.join(QLatin1Char('\n')));
+    // The progress window is gone: what it did is said here, success too.
+    const QString summary = toQt(downloadSummary(outcomes, language()));
+    const bool allInstalled = std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.installed; });
+    if (summary.isEmpty())
+        return;
+    if (allInstalled)
+        QMessageBox::information(this, text("DSTR_DOWNLOAD_TITLE"), summary);
+    else
+        QMessageBox::warning(this, text("DSTR_DOWNLOAD_TITLE"), summary);
 }
 
 } // namespace garrison::gui

@@ -372,12 +372,14 @@ TEST_F(MainControllerTest, AddEditAndDel)
 {
     auto &main = start();
     EXPECT_EQ(view.selectedRow, -1);
+    EXPECT_FALSE(view.serverActions) << "Play now, Edit and Delete with no server to act on";
 
     ServerEntry typed = networkEntry(first.text(), "typed name");
     EXPECT_TRUE(main.add(typed));
     EXPECT_EQ(view.rows, Names{first.text()}); // a new network entry is named after its address
     EXPECT_EQ(view.selectedRow, 0);
     EXPECT_TRUE(main.monitoring());
+    EXPECT_TRUE(view.serverActions);
 
     EXPECT_FALSE(main.add(networkEntry("", "no address")));
     ServerEntry nameless;
@@ -398,6 +400,7 @@ TEST_F(MainControllerTest, AddEditAndDel)
     EXPECT_EQ(view.address, "");
     EXPECT_EQ(view.password, "");
     EXPECT_FALSE(main.monitoring());
+    EXPECT_FALSE(view.serverActions);
     EXPECT_FALSE(view.alarm) << "the alarm stops with the selection";
     for (const auto &[field, text] : view.fields)
         EXPECT_EQ(text, "") << static_cast<int>(field);

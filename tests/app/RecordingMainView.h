@@ -32,6 +32,7 @@ public:
     void setManagerCaption(const std::string &text) override { managerCaption = text; }
     std::string linkCaption;
     bool linkButtonShown = false;
+    bool serverActions = true; // as a window opens: enabled
     void setLinkCaption(const std::string &text) override { linkCaption = text; }
     std::string linkTarget;
     void setLinkTarget(const std::string &link) override { linkTarget = link; }
@@ -68,6 +69,7 @@ public:
     void setAddressValue(const std::string &text) override { address = text; }
     void setPasswordValue(const std::string &text) override { password = text; }
     void enableManager(bool enabled) override { actions.push_back(enabled ? "manager on" : "manager off"); }
+    void enableServerActions(bool enabled) override { serverActions = enabled; }
     void showScanProgress() override { actions.push_back("scan progress"); }
     void closeScanProgress() override { actions.push_back("scan progress closed"); }
     void showFirstRun() override { actions.push_back("first run"); }

@@ -243,6 +243,12 @@ TEST_F(MainWindowTest, EscapeAndEnterNeitherCloseNorPlay)
 TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
 {
     open();
+    // A first start: nothing to play, edit or delete until a server is there.
+    const auto actionsEnabled = [&] {
+        return QList<bool>{control<QPushButton>(1016).isEnabled(), control<QPushButton>(1026).isEnabled(),
+                           control<QPushButton>(1033).isEnabled()};
+    };
+    EXPECT_EQ(actionsEnabled(), (QList<bool>{false, false, false}));
     whenModalOpens([&](QWidget &dialog) {
         dialog.findChild<QLineEdit *>("addressEdit")->setText(QString::fromStdString(" " + silent.text() + " "));
         QTest::mouseClick(dialog.findChild<QPushButton *>("okButton"), Qt::LeftButton);
@@ -252,6 +258,7 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
     ASSERT_EQ(servers.count(), 1);
     EXPECT_EQ(servers.itemText(0).toStdString(), silent.text()); // named after its address
     EXPECT_EQ(shown(1037).toStdString(), silent.text());
+    EXPECT_EQ(actionsEnabled(), (QList<bool>{true, true, true}));
 
     whenModalOpens([](QWidget &dialog) {
         auto *description = dialog.findChild<QLineEdit *>("descEdit");
@@ -273,6 +280,7 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
 
     QTest::mouseClick(&control<QPushButton>(1033), Qt::LeftButton);
     EXPECT_EQ(servers.count(), 0);
+    EXPECT_EQ(actionsEnabled(), (QList<bool>{false, false, false}));
     EXPECT_EQ(shown(1037), "");
     EXPECT_EQ(shown(1038), "");
     EXPECT_EQ(shown(1001), "");

@@ -136,7 +136,7 @@ TEST_F(ManagerWindowTest, ADownloadInstallsWhatItCanAndSaysWhyTheRestFailed)
         box.accept();
     });
     click(1057);
-    EXPECT_EQ(problems, "gone: the server answered 404");
+    EXPECT_EQ(problems, "Installed: tanks\nNot installed: gone: the server answered 404");
     EXPECT_EQ(game.read("AddOns/tanks.pbo"), "add-on tanks");
     EXPECT_EQ(column(2), (QStringList{"Files installed", "No file installed"}));
     EXPECT_TRUE(pathExists(work / "garrison.dat"));
@@ -161,7 +161,7 @@ TEST_F(ManagerWindowTest, CancelDuringADownloadLeavesNoPartialFile)
         box.accept();
     });
     click(1057);
-    EXPECT_TRUE(problems.startsWith("slow: ")) << problems.toStdString();
+    EXPECT_TRUE(problems.startsWith("Not installed: slow: ")) << problems.toStdString();
     EXPECT_FALSE(pathExists(game / "AddOns/slow.pbo"));
     EXPECT_FALSE(pathExists(work / "slow.tmp"));
     EXPECT_EQ(column(2), QStringList{"No file installed"});
@@ -192,7 +192,17 @@ TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
         ASSERT_TRUE(test::waitFor([&] { return !label->text().isEmpty(); }));
         notice = label->text();
     });
+    // The progress window closes; a box says what it did.
+    QString summary;
+    bool allWell = false;
+    test::whenModalOpens<QMessageBox>([&](QMessageBox &box) {
+        summary = box.text();
+        allWell = box.icon() == QMessageBox::Information;
+        box.accept();
+    });
     click(1057);
+    EXPECT_EQ(summary, "Installed: slow");
+    EXPECT_TRUE(allWell);
     EXPECT_EQ(notice.toStdString(), "slow: going on from " + std::to_string(held) + " of " +
                                         std::to_string(routes["slow"].body.size()) + " bytes");
     EXPECT_EQ(game.read("AddOns/slow.pbo"), std::string(1 << 18, 's'));
@@ -307,6 +317,7 @@ TEST_F(ManagerWindowTest, AnUninstallShowsOnTheServerTabAndIsSavedAtOnce)
 {
     offer({{"tanks"}});
     open(ManagerView::Server);
+    test::whenModalOpens<QMessageBox>([](QMessageBox &box) { box.accept(); });
     click(1057);
     ASSERT_EQ(column(2), QStringList{"Files installed"});
 
