@@ -100,7 +100,15 @@ tray_menu() { # the icon's menu, open: with the window hidden, a second window b
 }
 right_click_tray() {
   wait_ready "the icon is in the tray" trayer.log bash -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]"
-  xdotool mousemove --window "$(tray_icon)" 8 8 click 3
+  # An icon listed in the tree may not be embedded yet, and then the click is lost: click again
+  # after a while without a menu, as a player would.
+  for _ in $(seq 10); do
+    xdotool mousemove --window "$(tray_icon)" 8 8 click 3
+    for _ in $(seq 100); do
+      tray_menu && break 2
+      sleep 0.05
+    done
+  done
   wait_ready "the tray menu opens" garrison.log bash -c "$(declare -f tray_menu); tray_menu"
 }
 wait_ready "trayer runs" trayer.log bash -c "xwininfo -root -tree | grep -q '\"panel\": (\"panel\" \"trayer\")'"
