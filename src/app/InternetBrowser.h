@@ -73,7 +73,7 @@ public:
 
 private:
     struct Run;
-    // What masters turned down, "HOST:PORT GAME" and the reason: not asked again while Garrison runs.
+    // What masters turned down, "HOST:PORT GAME" and the reason: not asked again by this browser.
     struct Refusals {
         std::mutex lock;
         std::map<std::string, std::string> reasons;
