@@ -56,11 +56,11 @@ protected:
         return settings;
     }
 
-    // A refresh run to its end.
+    // A refresh run to its end. A run with nothing to ask may end before
+    // refresh() returns, so only the caller knows whether it can be seen running.
     void refreshed(InternetBrowser &browser)
     {
         browser.refresh();
-        EXPECT_TRUE(browser.progress().running);
         ASSERT_TRUE(test::eventually([&] { return browser.takeEndedRun(); }, std::chrono::seconds(20)));
         EXPECT_FALSE(browser.takeEndedRun()) << "taken once";
     }
@@ -86,6 +86,8 @@ TEST_F(InternetBrowserTest, ListsBothGamesFiltersSortsAndMarksAutoAddonServers)
     InternetBrowser browser(masters(host + ":28930, " + host + ":1, ::", "Zm4x2P"), language);
     ASSERT_TRUE(browser.hasMasters());
     EXPECT_EQ(browser.badMasters(), std::vector<std::string>{"::"});
+    browser.refresh();
+    EXPECT_TRUE(browser.progress().running) << "the silent server holds the survey for its whole wait";
     refreshed(browser);
     ASSERT_EQ(browser.rows().size(), 4u) << "the silent server is listed too";
     const auto failures = browser.progress().failures;
