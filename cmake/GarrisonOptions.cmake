@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One place for the language standard, warnings and instrumentation of every target.
 add_library(garrison_options INTERFACE)
 target_compile_features(garrison_options INTERFACE cxx_std_20)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A journal of any bytes found at a start: whatever it says, nothing outside
 // the game folder is touched. "@G" in the input stands for the game folder
 // and "@O" for a file beside it, so that paths inside and outside are easy to reach.

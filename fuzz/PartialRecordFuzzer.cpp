@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record beside a kept part of a download: what parses writes back the same.
 #include "autoaddon/PartialDownload.h"
 

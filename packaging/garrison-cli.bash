@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for garrison-cli: its commands and each command's options,
 # read from its own --help so that they always agree.
 _garrison_cli()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every benchmark in one run, each against what a user would run instead (or
 # against its goal where nothing stands in for it), with the goal beside each
 # figure. Arguments go to the scan benchmark: FOLDER FILES BYTES (by default
 # a game folder of 200,000 files, 2 GB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/install-deps.sh --tests
+scripts/build.sh -DGARRISON_TESTS=ON -DGARRISON_BENCH=ON
 if [ $# -eq 0 ]; then
   set -- "${TMPDIR:-/tmp}/garrison-bench-game200k" 200000 2000000000
 fi

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a folder of src/ includes a layer above it, or anything but
 # src/gui includes Qt: the layers stay as the house design draws them.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The loopback demo: a game server with its Auto-Addon server, the central
 # server, and a sample game folder made on the spot. With a display it opens
 # the Garrison window on them; without one (or with --cli) it shows what

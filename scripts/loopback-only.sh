@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command in a network namespace of its own where only loopback leads
 # anywhere: every other address is routed to a veth link that
 # garrison-leakwatch watches, so a packet meant for the world (a poll of a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon's PNG sizes from its SVG.
 set -euo pipefail
 cd "$(dirname "$0")/../resources/icons"

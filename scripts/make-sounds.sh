@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the program's sounds: the game state spoken by espeak-ng for
 # each state change, and a ringing bell made by sox for the alarm.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures what the window costs while nothing changes: a loopback game server
 # in a steady state, Garrison watching it, CPU time over 30 seconds.
 # Without a display it runs itself under xvfb-run.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Signs an upgrade archive with the release key: writes ARCHIVE.sig, the raw
 # Ed25519 signature Garrison checks before it stages anything. Refuses a key
 # whose public half is not the one built into Garrison, which would sign an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-aaserver: the Auto-Addon server an admin runs beside a game server.
 #include "aaserver/AaServerConfig.h"
 #include "aaserver/AddonServer.h"

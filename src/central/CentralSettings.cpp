@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "central/CentralSettings.h"
 
 #include "common/IniText.h"

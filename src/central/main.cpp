@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-central: the central server of news and the Auto-Addon server browser.
 #include "central/CentralServer.h"
 #include "common/LogLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/MainWindow.h"
 #include "app/WindowPlace.h"
 
@@ -268,10 +269,11 @@ void MainWindow::showServerMods()
 void MainWindow::showAbout()
 {
     QMessageBox::about(this, text("DSTR_MAIN_ABOUT"),
-                       QStringLiteral("<b>%1 %2</b><p>%3</p>")
+                       QStringLiteral("<b>%1 %2</b><p>%3</p><p>%4</p>")
                            .arg(text("DSTR_MAIN_TITLE"), QString::fromLatin1(kVersionText),
                                 tr("Watches Operation Flashpoint servers, fetches the add-ons they need and starts "
-                                   "the game onto them.")));
+                                   "the game onto them."),
+                                text("DSTR_LINUX_ABOUT_LICENCE").toHtmlEscaped()));
 }
 
 void MainWindow::setFieldText(MonitorField field, const std::string &value)

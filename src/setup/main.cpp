@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrisonsetup: after Garrison has ended, swaps its staged upgrade in and
 // starts it again in the working folder it ran in.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aaserver/ZipCatalogue.h"
 #include "aaserver/AaServerConfig.h"
 #include "addondb/ZipReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "addondb/FileTree.h"
 #include "addondb/InactiveName.h"
 #include "addondb/StockFileTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SelfUpgrade.h"
 #include "app/ReleaseManifest.h"
 #include "app/StagedSwap.h"

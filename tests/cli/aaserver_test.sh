@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-aaserver end to end: zips made with Info-ZIP, served by nginx,
 # offered by the server, downloaded and installed by garrison-cli.
 set -u

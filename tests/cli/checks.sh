@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared checks of the garrison-cli scripts; each ends with `finish`.
 failures=0
 checks=0

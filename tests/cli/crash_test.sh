@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli killed at random moments while it installs, switches add-ons
 # off and on, and downloads; after each kill the next command sets the
 # folder right: the database and the game folder agree, no part file is

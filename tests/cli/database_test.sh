@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli discover, scan, packages and files on a game folder made here.
 set -u
 cli=$1

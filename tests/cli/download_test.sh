@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli download: the whole road from a server's list to installed
 # add-ons, with the packages fetched from file:// URLs.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli lang with and without a garrisonlanguage.ini in the working directory.
 set -u
 cli=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli launch: the command line of a local and of a network entry,
 # and a real start under Wine of a small Windows program standing in for the game.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli master against the loopback master peer and a fleet of loopback
 # game servers; the list and the players checked against qstat as well.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli offered, activate and deactivate against the loopback peers
 # and a game folder made here.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli query against the loopback game server and its Auto-Addon
 # server, as a user runs them.
 set -u

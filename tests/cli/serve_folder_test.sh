@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The nginx helper serves the zips and pictures of a folder and nothing else.
 set -u
 serve_folder=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-cli servers on a garrison.sav in a fresh working directory.
 set -u
 cli=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/sign-upgrade.sh signs only with the key built into Garrison. A copy
 # of the script sits in a tree whose UpgradeSignature.cpp holds a key made here.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the game under Wine: writes its working folder, its command
 // line and its arguments to seen.txt in the working folder, then ends.
 #include <stdio.h>

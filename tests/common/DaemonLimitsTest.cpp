@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/LogLine.h"
 #include "common/MinuteTally.h"
 #include "common/SendBudget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/EqualModDialog.h"
 #include "gui/PathSetupDialog.h"
 #include "gui/ServerSetupDialog.h"

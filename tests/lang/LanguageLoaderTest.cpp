@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lang/LanguageLoader.h"
 #include "common/PackedText.h"
 #include "common/WordSplit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/AutoAddonClient.h"
 #include "autoaddon/AutoAddonPeer.h"
 #include "common/ByteReader.h"

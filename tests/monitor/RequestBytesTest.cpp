@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/AutoAddonClient.h"
 #include "monitor/CentralServerClient.h"
 #include "monitor/StatusPoller.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two Debian packages: built from this build, unpacked into a fresh
 # root, every file where the desktop and the system look for it, the
 # metadata valid, the man pages and completion in step with --help.

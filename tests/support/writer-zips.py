@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes one small add-on package with each zip writer players use.
 
 Usage: writer-zips.py FOLDER [--large]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-autoaddon: an Auto-Addon server on loopback for the demo and the tests.
 #include "autoaddon/AutoAddonPeer.h"
 #include "autoaddon/OfferedJson.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-bench-aaserver: garrison-aaserver serving a list of 5,000 packages
 // to 1,000 clients that all ask at once, on loopback. Each client speaks the
 // protocol as the program does (list request with the password, send-list,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-bench-database: saving and loading garrison.dat of 100,000 files
 // against zlib's compress and uncompress of the same payload alone (the least
 // any program writing this format must spend), in one run.

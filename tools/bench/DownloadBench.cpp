@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-bench-download: the download engine against curl, in one run, over
 // an HTTP server on loopback that serves FOLDER at BASE_URL.
 // 1. One 1 GiB file: the engine's transfer against "curl -o" (throughput).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-bench-install: installing a 500 MB package of 200 add-ons into an
 // empty game folder against "unzip -o" of the same archive into an empty
 // folder, in one run: deflated (goal: at least 3 times faster than unzip)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-bench-recommend: mod folder recommendation for 200 offered
 // packages against 30 mod folders that all hold copies of them (the search's
 // worst case without cuts), built in memory. Target: within 100 ms.

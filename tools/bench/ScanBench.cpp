@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-bench-scan: the scanner against what a user would run instead, on
 // a generated game folder, in one run. "garrison-cli scan" (a first scan)
 // against a plain read loop over the same files, warm and, where the page

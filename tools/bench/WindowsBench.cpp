@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-bench-windows: the windows at scale, offscreen. The Manager's
 // Advanced view over 100,000 files and its Packages view over 2,000 packages,
 // opened and sorted; the main window from its start to the first status of

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How much the server side sends for what it is sent: every request kind of
 garrison-aaserver and garrison-central asked from an address that never passed
 the password (a spoofer's victim), and a flood of 100 requests a second.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # garrison-central polling N loopback game servers (default 2000): its memory,
 # threads, sockets and processor time at 5, 10, 30 and 60 s (goal: memory that
 # stays flat once every server is polled), and how many servers answer as its

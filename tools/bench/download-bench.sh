@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The download benchmark: nginx on loopback serves the generated files, and
 # garrison-bench-download measures the engine against curl (and unzip).
 set -euo pipefail

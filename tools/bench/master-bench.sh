@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lists N loopback game servers from the master peer and asks each of them,
 # with garrison-cli master and with qstat (quakestat -gsm,opflashr) in the
 # same run; prints the time of each, the ratio and whether both found the

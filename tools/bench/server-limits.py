@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a hostile client gets from garrison-aaserver at its default limits:
 one password holder asking from 9,000 ports (is an honest player's session
 still there?), a password guesser, forged requests for a whole /24 with a blank

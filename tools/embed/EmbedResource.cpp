@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time helper: turns a resource file into a C++ source holding its bytes,
 // optionally packed as a 32-bit little-endian size followed by one zlib stream.
 // A stock-file list (one relative path a line) becomes the nested entry lists

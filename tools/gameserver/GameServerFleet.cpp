@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gameserver/GameServerFleet.h"
 
 #include "monitor/QueryPackets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-gameserver: a game server on loopback for the demo and the tests.
 #include "gameserver/GameServerFleet.h"
 #include "gameserver/GameServerPeer.h"

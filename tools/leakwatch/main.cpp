@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-leakwatch: the test run's guard against packets that leave the
 // machine. scripts/loopback-only.sh routes everything that is not loopback to
 // a veth link; this watches that link, names every UDP or TCP packet on it at

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A GameSpy master on loopback for the tests and the demo: greets with a
 challenge, checks the client's validate answer against the game's key, and
 serves its list in the compact form (\\list\\cmp\\) or the plain one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Serves the zips and pictures of a folder over HTTP with nginx, in the
 # foreground, on ADDRESS:PORT, until it is stopped. Its config, logs and pid go
 # to STATE. Nothing else of the folder is served: no dotfiles, no configs, no

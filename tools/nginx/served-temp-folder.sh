@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a temporary folder whose files nginx's workers can read, and prints
 # its path. Run as root, serve-folder.sh starts them as nobody, who cannot
 # pass a private TMPDIR (mode 0700, as many CI systems give): the folder then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // garrison-webpeer: serves the files of one folder over HTTP on 127.0.0.1,
 // for the demo's package downloads, with ranges, and breaks on request.
 #include "peers/HttpPeer.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader gets from Garrison's windows, through AT-SPI.
 
   accessibility.py main      the main window: every control named, the values read

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window on a virtual screen under a real window manager (openbox),
 # as a player and a screen reader meet it: every control named and every
 # value read through AT-SPI, and the window back exactly where it was closed,

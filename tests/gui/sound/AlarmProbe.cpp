@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rings the alarm as the monitor cycle repeats it, every two seconds, four
 // times, through the real sound player, then ends.
 #include "gui/SoundPlayer.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The repeating alarm, recorded from a PulseAudio null sink: every ring
 # sounds as long as the sound file, not only the first.
 set -u

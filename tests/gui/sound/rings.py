@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How long each ring of a recording is audible, against the sound file itself.
 
   rings.py RECORDING.raw SOUND.wav RINGS PERIOD_SECONDS
