@@ -9,7 +9,6 @@ namespace garrison {
 
 namespace {
 
-constexpr int kLevel = 9;
 constexpr std::size_t kOutputStep = 64 * 1024;
 
 } // namespace

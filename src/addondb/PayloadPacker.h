@@ -17,10 +17,14 @@ namespace garrison {
 // Packs the start of a database payload on a thread of its own while the
 // rest is still being built, so that a save after a scan has little left to
 // pack. zlib gives the same stream however its input is cut, so the result is
-// always byte for byte what compress2 at level 9 makes of the whole payload:
+// always byte for byte what compress2 at kLevel makes of the whole payload:
 // what was fed early is used only when the payload really starts with it.
 class PayloadPacker {
 public:
+    // Level 9 costs seven times the processor time of level 5 on a database
+    // of 200,000 files (1.14 s against 0.16 s for 12 MB) for 0.2 % less.
+    static constexpr int kLevel = 5;
+
     PayloadPacker();
     ~PayloadPacker();
     PayloadPacker(const PayloadPacker &) = delete;
@@ -28,7 +32,7 @@ public:
 
     // The next bytes the payload is expected to hold.
     void feed(std::vector<std::uint8_t> piece);
-    // The packed payload (a zlib stream at level 9); nothing when zlib fails.
+    // The packed payload (a zlib stream at kLevel); nothing when zlib fails.
     // Once only: the packer is spent afterwards.
     std::optional<std::vector<std::uint8_t>> pack(std::span<const std::uint8_t> payload);
     // How many bytes at the start of the last payload packed had been packed ahead.

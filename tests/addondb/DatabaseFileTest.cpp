@@ -27,6 +27,26 @@ std::vector<std::uint8_t> packed(const std::vector<std::uint8_t> &payload, std::
     return file;
 }
 
+// The header a saved file starts with, and its payload as any zlib reader
+// inflates it, whatever level it was packed at.
+std::vector<std::uint8_t> inflated(const std::optional<std::vector<std::uint8_t>> &file)
+{
+    if (!file || file->size() < 8) {
+        ADD_FAILURE() << "no file, or shorter than its header";
+        return {};
+    }
+    const std::uint8_t *bytes = file->data();
+    const std::uint32_t version =
+        bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    const std::uint32_t length = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    EXPECT_EQ(version, 1u);
+    std::vector<std::uint8_t> payload(length);
+    uLongf size = length;
+    EXPECT_EQ(uncompress(payload.data(), &size, bytes + 8, static_cast<uLong>(file->size() - 8)), Z_OK);
+    EXPECT_EQ(size, length);
+    return payload;
+}
+
 void text(std::vector<std::uint8_t> &out, const std::string &value)
 {
     out.insert(out.end(), value.begin(), value.end());
@@ -97,7 +117,7 @@ TEST_F(DatabaseFileTest, EmptyDatabaseSavesItsMinimalPayload)
     EXPECT_EQ(DatabaseFile::encodePayload(database), wanted);
     ASSERT_TRUE(DatabaseFile::save(database, dat, da2));
     EXPECT_FALSE(pathExists(da2));
-    EXPECT_EQ(readWholeFile(dat), packed(wanted));
+    EXPECT_EQ(inflated(readWholeFile(dat)), wanted);
 }
 
 TEST_F(DatabaseFileTest, LoadTakesTheStoredValuesAndTheDiskLetterCase)

@@ -31,11 +31,13 @@ std::vector<std::uint8_t> samplePayload()
     return payload;
 }
 
-std::vector<std::uint8_t> compress2AtLevel9(const std::vector<std::uint8_t> &payload)
+std::vector<std::uint8_t> compress2AtPackersLevel(const std::vector<std::uint8_t> &payload)
 {
     uLongf length = compressBound(static_cast<uLong>(payload.size()));
     std::vector<std::uint8_t> packed(length);
-    EXPECT_EQ(compress2(packed.data(), &length, payload.data(), static_cast<uLong>(payload.size()), 9), Z_OK);
+    EXPECT_EQ(
+        compress2(packed.data(), &length, payload.data(), static_cast<uLong>(payload.size()), PayloadPacker::kLevel),
+        Z_OK);
     packed.resize(length);
     return packed;
 }
@@ -44,7 +46,7 @@ TEST(PayloadPacker, WhateverWasFedTheStreamIsExactlyTheOneCallStream)
 {
     const auto payload = samplePayload();
     ASSERT_GT(payload.size(), 200000u);
-    const auto expected = compress2AtLevel9(payload);
+    const auto expected = compress2AtPackersLevel(payload);
     const auto slice = [&](std::size_t from, std::size_t to) {
         return std::vector<std::uint8_t>(payload.begin() + static_cast<std::ptrdiff_t>(from),
                                          payload.begin() + static_cast<std::ptrdiff_t>(to));

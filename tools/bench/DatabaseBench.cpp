@@ -5,6 +5,7 @@
 #include "BenchDatabase.h"
 #include "BenchTimer.h"
 #include "addondb/DatabaseFile.h"
+#include "addondb/PayloadPacker.h"
 #include "lang/LanguageTable.h"
 
 #include <zlib.h>
@@ -35,7 +36,8 @@ int main(int argc, char **argv)
     uLongf packedLength = 0;
     const double compress = best(5, [&] {
         packedLength = static_cast<uLongf>(packed.size());
-        compress2(packed.data(), &packedLength, payload.data(), static_cast<uLong>(payload.size()), 9);
+        compress2(packed.data(), &packedLength, payload.data(), static_cast<uLong>(payload.size()),
+                  PayloadPacker::kLevel);
     });
     std::vector<Bytef> unpacked(payload.size());
     const double uncompress = best(9, [&] {
