@@ -260,6 +260,25 @@ bool PackageArchive::writeJournal(const std::string &package, FileTime installDa
     return true;
 }
 
+bool PackageArchive::copyPiece(const FileHandle &source, std::uint64_t start, std::uint64_t size, FileHandle &file,
+                               const Write &write, std::uint64_t &written, std::atomic<std::uint64_t> &bytesDone)
+{
+    for (std::uint64_t at = 0; at < size; at += kWriteSlice) {
+        const std::size_t slice = static_cast<std::size_t>(std::min<std::uint64_t>(kWriteSlice, size - at));
+        const std::int64_t copied = file.copyFrom(source, start + at, slice);
+        if (copied < 0)
+            return fail("\"" + write.folder + std::string(write.node->diskName()) +
+                        "\" cannot be written: " + systemError());
+        if (copied != static_cast<std::int64_t>(slice))
+            return fail("\"" + write.member->name + "\" did not unpack to its size");
+        written += slice;
+        bytesDone += slice;
+        if (written < write.member->size)
+            step(Step::FilePartWritten);
+    }
+    return true;
+}
+
 bool PackageArchive::writeFile(UnpackPipeline &pipeline, const Write &write, std::atomic<std::uint64_t> &bytesDone)
 {
     const std::string diskName(write.node->diskName());
@@ -276,6 +295,11 @@ bool PackageArchive::writeFile(UnpackPipeline &pipeline, const Write &write, std
             return fail(piece.failure);
         if (piece.end)
             break;
+        if (piece.copySize > 0) {
+            if (!copyPiece(pipeline.source(), piece.copyStart, piece.copySize, file, write, written, bytesDone))
+                return false;
+            continue;
+        }
         // In slices: the progress bar moves through a large member too.
         for (std::size_t at = 0; at < piece.data.size(); at += kWriteSlice) {
             const std::size_t size = std::min(kWriteSlice, piece.data.size() - at);

@@ -15,6 +15,7 @@
 
 namespace garrison {
 
+class FileHandle;
 class UnpackPipeline;
 
 // Installs one downloaded zip as its auto-addon.txt directs: a new package,
@@ -69,6 +70,9 @@ private:
     bool writeJournal(const std::string &package, FileTime installDate);
     void step(Step reached) const;
     bool writeFile(UnpackPipeline &pipeline, const Write &write, std::atomic<std::uint64_t> &bytesDone);
+    // A stored member's bytes, size bytes of source from start, file to file.
+    bool copyPiece(const FileHandle &source, std::uint64_t start, std::uint64_t size, FileHandle &file,
+                   const Write &write, std::uint64_t &written, std::atomic<std::uint64_t> &bytesDone);
 
     AddonDatabase &m_database;
     std::string m_archivePath;

@@ -41,11 +41,22 @@ void UnpackPipeline::run()
         Piece end;
         end.end = true;
         try {
-            whole = m_zip.unpack(*member, [&](std::vector<char> &&block) {
-                Piece piece;
-                piece.data = std::move(block);
-                return push(std::move(piece));
-            });
+            if (m_zip.canCopyStored(*member)) {
+                // The caller copies file to file while this reads the same bytes for their CRC.
+                Piece copy;
+                copy.copyStart = *member->dataStart;
+                copy.copySize = member->size;
+                whole = push(std::move(copy)) && m_zip.checkStored(*member, [this] {
+                    const std::lock_guard<std::mutex> hold(m_lock);
+                    return m_stop;
+                });
+            } else {
+                whole = m_zip.unpack(*member, [&](std::vector<char> &&block) {
+                    Piece piece;
+                    piece.data = std::move(block);
+                    return push(std::move(piece));
+                });
+            }
             if (!whole)
                 end.failure = m_zip.failure();
         } catch (const std::bad_alloc &) {

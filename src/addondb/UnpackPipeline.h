@@ -19,6 +19,10 @@ class UnpackPipeline {
 public:
     struct Piece {
         std::vector<char> data;
+        // Or, for a stored member: copySize bytes of source() from copyStart,
+        // checked while they are copied.
+        std::uint64_t copyStart = 0;
+        std::uint64_t copySize = 0;
         bool end = false; // the member is over; ok tells whether it was whole
         bool ok = true;
         std::string failure; // when !ok
@@ -32,6 +36,8 @@ public:
 
     // The next piece of the current member, waiting for it.
     Piece next();
+    // The archive file that copied pieces come from.
+    const FileHandle &source() const { return m_zip.file(); }
 
 private:
     void run();

@@ -26,7 +26,8 @@ struct Directory {
 
 struct Span {
     std::uint64_t start = 0; // the local header
-    std::uint64_t end = 0;   // just past the data
+    std::uint64_t data = 0;
+    std::uint64_t end = 0; // just past the data
     std::string name;
 };
 
@@ -125,7 +126,7 @@ std::optional<std::vector<Span>> memberSpans(const ArchiveBytes &read, std::uint
         const std::uint64_t start =
             offset + 30 + ByteReader(*local).at<std::uint16_t>(26) + ByteReader(*local).at<std::uint16_t>(28);
         // Enough of the name to find the member; the rest may be any length.
-        spans.push_back({offset, start + compressed,
+        spans.push_back({offset, start, start + compressed,
                          std::string(name.begin(), name.begin() + std::min<std::size_t>(nameLength, 80))});
         entries.seek(at + 46 + nameLength + extraLength + commentLength);
     }
@@ -134,24 +135,29 @@ std::optional<std::vector<Span>> memberSpans(const ArchiveBytes &read, std::uint
 
 } // namespace
 
-std::string sharedMemberBytes(const ArchiveBytes &read, std::uint64_t size)
+ZipLayout readZipLayout(const ArchiveBytes &read, std::uint64_t size)
 {
+    ZipLayout layout;
     const auto directory = findDirectory(read, size);
     if (!directory)
-        return {};
+        return layout;
     auto spans = memberSpans(read, size, *directory);
     if (!spans)
-        return {};
+        return layout;
+    for (const Span &span : *spans)
+        layout.dataStarts.push_back(span.data);
     std::stable_sort(spans->begin(), spans->end(), [](const Span &a, const Span &b) { return a.start < b.start; });
     for (std::size_t i = 0; i < spans->size(); ++i) {
         const Span &span = (*spans)[i];
         if (i + 1 < spans->size() && (*spans)[i + 1].start < span.end)
-            return "the archive is damaged: the members \"" + span.name + "\" and \"" + (*spans)[i + 1].name +
-                   "\" share their bytes";
-        if (span.end > directory->offset)
-            return "the archive is damaged: the member \"" + span.name + "\" runs into its list of files";
+            layout.damage = "the archive is damaged: the members \"" + span.name + "\" and \"" + (*spans)[i + 1].name +
+                            "\" share their bytes";
+        else if (span.end > directory->offset)
+            layout.damage = "the archive is damaged: the member \"" + span.name + "\" runs into its list of files";
+        if (!layout.damage.empty())
+            break;
     }
-    return {};
+    return layout;
 }
 
 } // namespace garrison

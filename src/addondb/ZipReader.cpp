@@ -170,11 +170,15 @@ ZipReader::ZipReader(const std::string &path)
         }
         return true;
     };
-    if (const auto shared = sharedMemberBytes(readAt, static_cast<std::uint64_t>(info.st_size)); !shared.empty()) {
-        fail(shared);
+    ZipLayout layout = readZipLayout(readAt, static_cast<std::uint64_t>(info.st_size));
+    if (!layout.damage.empty()) {
+        fail(layout.damage);
         close(fd);
         return;
     }
+    m_dataStarts = std::move(layout.dataStarts);
+    m_fileSize = static_cast<std::uint64_t>(info.st_size);
+    m_file = FileHandle::adopt(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     int error = 0;
     m_zip = zip_fdopen(fd, 0, &error);
     if (!m_zip) {
@@ -196,8 +200,8 @@ ZipReader::ZipReader(std::span<const std::uint8_t> bytes)
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
         return true;
     };
-    if (const auto shared = sharedMemberBytes(readAt, bytes.size()); !shared.empty()) {
-        fail(shared);
+    if (const auto layout = readZipLayout(readAt, bytes.size()); !layout.damage.empty()) {
+        fail(layout.damage);
         return;
     }
     zip_error_t why;
@@ -247,6 +251,9 @@ void ZipReader::readDirectory()
         member.encrypted = stat.encryption_method != ZIP_EM_NONE;
         member.time = stat.mtime;
         member.index = at;
+        // libzip numbers the members in the directory's order.
+        if (m_dataStarts.size() == static_cast<std::size_t>(count))
+            member.dataStart = m_dataStarts[member.index];
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(m_zip, at, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
@@ -290,6 +297,34 @@ bool ZipReader::unpack(const Member &member, const Sink &sink)
     if (member.method == ZIP_CM_LZMA || member.method == ZIP_CM_DEFLATE)
         return unpackDecoded(member, sink);
     return unpackStreamed(member, sink);
+}
+
+bool ZipReader::canCopyStored(const Member &member) const
+{
+    return m_file.isOpen() && member.method == ZIP_CM_STORE && !member.encrypted && member.dataStart &&
+           member.compressedSize == member.size && *member.dataStart <= m_fileSize &&
+           member.size <= m_fileSize - *member.dataStart;
+}
+
+bool ZipReader::checkStored(const Member &member, const std::function<bool()> &stop)
+{
+    if (!canCopyStored(member))
+        return fail(damagedText(member));
+    std::vector<char> block(std::min<std::uint64_t>(member.size, kBlock));
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < member.size;) {
+        if (stop())
+            return fail(quoted(member.name) + " was not taken");
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), member.size - done));
+        const std::int64_t got = m_file.readAt(*member.dataStart + done, block.data(), want);
+        if (got < 0)
+            return fail(unreadableText(member, std::strerror(errno)));
+        if (got == 0)
+            return fail(damagedText(member));
+        crc = updateCrc32(crc, block.data(), static_cast<std::size_t>(got));
+        done += static_cast<std::uint64_t>(got);
+    }
+    return crc == member.crc || fail(damagedText(member));
 }
 
 bool ZipReader::unpackAtOnce(const Member &member, const Sink &sink)

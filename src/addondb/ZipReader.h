@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +33,8 @@ public:
         std::time_t time = 0;       // the archive's date, taken as local time
         std::uint32_t unixMode = 0; // permission bits when a Unix writer made it, else 0
         std::uint64_t index = 0;
+        // Where its data starts in the archive file, when that is known.
+        std::optional<std::uint64_t> dataStart;
         bool folder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
     };
 
@@ -57,6 +62,16 @@ public:
     // directory) or the sink stopped.
     bool unpack(const Member &member, const Sink &sink);
 
+    // A stored member of an archive file can be copied file to file, its
+    // size bytes of file() from its dataStart, rather than unpacked: no
+    // copy through this process.
+    bool canCopyStored(const Member &member) const;
+    const FileHandle &file() const { return m_file; }
+    // Reads a stored member's bytes where such a copy takes them from and
+    // checks them against the directory, while they are copied. False,
+    // with failure(), when they are damaged or cannot be read; stop() ends it.
+    bool checkStored(const Member &member, const std::function<bool()> &stop);
+
 private:
     bool fail(std::string reason);
     void failToOpen(zip_error *why);
@@ -67,6 +82,9 @@ private:
     bool unpackDecoded(const Member &member, const Sink &sink);
 
     zip *m_zip = nullptr;
+    FileHandle m_file; // the archive file, when it is one
+    std::uint64_t m_fileSize = 0;
+    std::vector<std::uint64_t> m_dataStarts;
     std::vector<Member> m_members;
     std::string m_failure;
 };

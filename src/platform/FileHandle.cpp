@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileHandle.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace garrison {
 
@@ -140,6 +142,60 @@ std::int64_t FileHandle::write(const void *data, std::size_t size)
         done += static_cast<std::size_t>(count);
     }
     return static_cast<std::int64_t>(done);
+}
+
+std::int64_t FileHandle::readAt(std::uint64_t offset, void *buffer, std::size_t size) const
+{
+    if (m_fd < 0)
+        return -1;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count =
+            pread(m_fd, static_cast<char *>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t FileHandle::copyFrom(const FileHandle &source, std::uint64_t offset, std::size_t size)
+{
+    if (m_fd < 0 || source.m_fd < 0)
+        return -1;
+    std::size_t done = 0;
+    auto from = static_cast<off_t>(offset);
+    while (done < size) {
+        const ssize_t count = copy_file_range(source.m_fd, &from, m_fd, nullptr, size - done, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            break; // another file system, or a kernel without it: copied below
+        if (count == 0)
+            return static_cast<std::int64_t>(done);
+        done += static_cast<std::size_t>(count);
+    }
+    std::vector<char> block(std::min<std::size_t>(size - done, 1 << 20));
+    while (done < size) {
+        const std::int64_t got = source.readAt(offset + done, block.data(), std::min(block.size(), size - done));
+        if (got < 0 || (got > 0 && write(block.data(), static_cast<std::size_t>(got)) != got))
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+FileHandle FileHandle::adopt(int fd)
+{
+    FileHandle handle;
+    handle.m_fd = fd < 0 ? -1 : fd;
+    return handle;
 }
 
 std::int64_t FileHandle::size() const

@@ -38,6 +38,14 @@ public:
     // Byte counts, or -1 on failure. A write retries until all is written.
     std::int64_t read(void *buffer, std::size_t size);
     std::int64_t write(const void *data, std::size_t size);
+    // Reads size bytes at offset, without moving the file's position; fewer
+    // at the end of the file.
+    std::int64_t readAt(std::uint64_t offset, void *buffer, std::size_t size) const;
+    // Appends size bytes of source from offset, in the kernel where it can
+    // (no copy through this process); fewer when source ends first.
+    std::int64_t copyFrom(const FileHandle &source, std::uint64_t offset, std::size_t size);
+    // Takes over an open file descriptor (nothing when fd is negative).
+    static FileHandle adopt(int fd);
     // Flushes to the device: a file that replaces another must be on disk first.
     bool sync();
     // Tells the kernel the file is read from start to end: a larger read-ahead.

@@ -457,6 +457,50 @@ TEST(ZipReader, AMemberThatInflatesFarIsStreamedInSmallBlocks)
     EXPECT_LE(largest, 4u << 20) << "the member was held whole";
 }
 
+// A stored member of an archive file is copied file to file from where its
+// data starts (after a local header whose extra field Info-ZIP makes longer
+// than the directory's) and read again for its CRC; others are unpacked.
+TEST(ZipReader, AStoredMemberIsFoundInTheFileAndCheckedThere)
+{
+    test::TempFolder temp;
+    std::string content(3u << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    temp.write("stored.pbo", content);
+    temp.write("packed.pbo", content);
+    ASSERT_EQ(
+        std::system(("cd '" + temp.path() + "' && zip -q -0 infozip.zip stored.pbo && zip -q -9 infozip.zip packed.pbo")
+                        .c_str()),
+        0);
+    const auto never = [] {
+        return false;
+    };
+    {
+        ZipReader zip(temp / "infozip.zip");
+        ASSERT_TRUE(zip.isOpen()) << zip.failure();
+        ASSERT_EQ(zip.members().size(), 2u);
+        const ZipReader::Member &stored = zip.members()[0];
+        ASSERT_TRUE(zip.canCopyStored(stored));
+        EXPECT_FALSE(zip.canCopyStored(zip.members()[1])) << "deflated";
+        std::string at(64, '\0');
+        ASSERT_EQ(zip.file().readAt(*stored.dataStart, at.data(), at.size()), 64);
+        EXPECT_EQ(at, content.substr(0, 64));
+        EXPECT_TRUE(zip.checkStored(stored, never)) << zip.failure();
+        EXPECT_FALSE(zip.checkStored(stored, [] { return true; })) << "stopped";
+    }
+    const std::string bytes = temp.read("infozip.zip");
+    EXPECT_FALSE(ZipReader(std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()))
+                     .canCopyStored(ZipReader(temp / "infozip.zip").members()[0]))
+        << "an archive in memory has no file to copy from";
+    std::string damaged = bytes;
+    damaged[damaged.find(content.substr(0, 4096)) + 2000000] ^= 1;
+    temp.write("damaged.zip", damaged);
+    ZipReader zip(temp / "damaged.zip");
+    ASSERT_TRUE(zip.isOpen()) << zip.failure();
+    EXPECT_FALSE(zip.checkStored(zip.members()[0], never));
+    EXPECT_EQ(zip.failure(), "\"stored.pbo\" is damaged in the archive (its size or CRC-32 does not match)");
+}
+
 // A member Garrison cannot unpack is refused by the plan, before anything
 // is written, with the plan's own reason. Made with the tools players use.
 TEST(InstallPlan, AMemberThatCannotBeUnpackedIsRefusedByThePlan)

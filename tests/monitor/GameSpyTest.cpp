@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 using namespace garrison;
 
@@ -55,25 +55,41 @@ TEST(GameSpyFragments, LostFirstFragmentIsNeverParsed)
     EXPECT_FALSE(fragments.add("\\final\\\\queryid\\3.3"));
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // A peer that floods fragments: a number already held keeps its first
 // datagram, and nothing is joined until an answer has its start and end,
-// so each datagram costs little however many are stored.
+// so a datagram costs as much with 253 fragments stored as with one. Both
+// floods are timed in processor time of this thread, in the same run, so
+// a slow or busy machine (or a sanitizer) weighs on both alike.
 TEST(GameSpyFragments, AFloodOfFragmentsStaysCheapAndTheFirstCopyWins)
 {
+    const std::string filler = "\\x\\" + std::string(1350, 'y');
+    const auto flood = [&](GameSpyFragments &fragments, int numbers) {
+        const double started = threadSeconds();
+        for (int i = 0; i < 20000; ++i)
+            EXPECT_FALSE(fragments.add(filler + "\\queryid\\5." + std::to_string(2 + i % numbers)));
+        return threadSeconds() - started;
+    };
+    GameSpyFragments one;
+    EXPECT_FALSE(one.add("\\gamename\\real\\queryid\\5.1"));
+    const double oneStored = flood(one, 1);
     GameSpyFragments fragments;
     EXPECT_FALSE(fragments.add("\\gamename\\real\\queryid\\5.1"));
     EXPECT_FALSE(fragments.add("\\gamename\\forged\\queryid\\5.1"));
-    const std::string filler = "\\x\\" + std::string(1350, 'y');
-    const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20000; ++i)
-        EXPECT_FALSE(fragments.add(filler + "\\queryid\\5." + std::to_string(2 + i % 253)));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 3.0) << "each datagram joined all the stored ones";
+    const double manyStored = flood(fragments, 253);
+    EXPECT_LT(manyStored, 5 * oneStored + 0.05) << "each datagram joined all the stored ones";
     const auto answer = fragments.add("\\final\\\\queryid\\5.255");
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->starts_with("\\gamename\\real\\queryid\\5.1\\x\\yyy"));
     EXPECT_FALSE(fragments.lastAnswerHasGap());
-    std::cout << "20000 fragments of 1400 bytes: " << seconds << " s\n";
+    std::cout << "20000 fragments of 1400 bytes: " << manyStored << " s with 253 numbers stored, " << oneStored
+              << " s with one\n";
 }
 
 TEST(GameSpyFragments, DropsDatagramsWithoutAProperQueryId)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 using namespace garrison;
@@ -71,6 +72,41 @@ TEST(FileHandle, ReadsAndReportsFailureAsMinusOne)
     file.close();
     EXPECT_EQ(file.read(buffer, 1), -1);
     EXPECT_EQ(file.write("x", 1), -1);
+}
+
+// The kernel copies into a file opened for writing; it refuses one opened
+// for appending, which gets the same bytes through this process.
+TEST(FileHandle, CopiesARangeOfAnotherFileOrWhatThereIsOfIt)
+{
+    test::TempFolder folder;
+    const FileHandle source(folder.write("source", "0123456789"), Mode::ReadExisting);
+    const struct {
+        std::uint64_t offset;
+        std::size_t size;
+        std::int64_t copied;
+        const char *expected;
+    } cases[] = {
+        {3, 4, 4, "head3456"},
+        {8, 5, 2, "head89"},
+        {20, 5, 0, "head"},
+        {0, 10, 10, "head0123456789"},
+    };
+    for (const Mode mode : {Mode::ReadWrite, Mode::Append}) {
+        for (const auto &c : cases) {
+            folder.write("copy", "head");
+            {
+                FileHandle copy(folder / "copy", mode);
+                if (mode == Mode::ReadWrite)
+                    ASSERT_EQ(copy.read(std::array<char, 4>{}.data(), 4), 4);
+                EXPECT_EQ(copy.copyFrom(source, c.offset, c.size), c.copied) << c.offset;
+            }
+            EXPECT_EQ(folder.read("copy"), c.expected) << static_cast<int>(mode) << " from " << c.offset;
+        }
+    }
+    char byte = 0;
+    EXPECT_EQ(source.readAt(9, &byte, 1), 1);
+    EXPECT_EQ(byte, '9');
+    EXPECT_EQ(FileHandle().copyFrom(source, 0, 1), -1);
 }
 
 TEST(FileHandle, ClosesWhatItOpened)
