@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "autoaddon/HttpFetch.h"
 
+#include "autoaddon/CurlLibrary.h"
 #include "common/TextCompare.h"
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace garrison {
 
@@ -18,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 struct Transfer {
     const FetchSink *sink;
     const FetchBegin *begin;
+    const CurlLibrary *curlApi = nullptr;
     CURL *curl = nullptr;
     const std::atomic<bool> *cancel;
     std::uint64_t maxBytes = 0;
@@ -114,12 +112,12 @@ bool beginAnswer(Transfer &transfer)
 {
     transfer.begun = true;
     FetchResponse response;
-    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &response.status);
+    transfer.curlApi->easyGetinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &response.status);
     // A weak ETag may not be used to ask for a part: then only the date serves.
     response.validator =
         !transfer.etag.empty() && !transfer.etag.starts_with("W/") ? transfer.etag : transfer.lastModified;
     const char *scheme = nullptr;
-    curl_easy_getinfo(transfer.curl, CURLINFO_SCHEME, &scheme);
+    transfer.curlApi->easyGetinfo(transfer.curl, CURLINFO_SCHEME, &scheme);
     if (response.status == 206) {
         response.contentRange = transfer.contentRange;
         response.rangeUnderstood = parseContentRange(transfer.contentRange, response.offset, response.length);
@@ -130,7 +128,7 @@ bool beginAnswer(Transfer &transfer)
         response.contentRange = "bytes " + std::to_string(transfer.rangeFrom) + "- of a local file";
     } else {
         curl_off_t announced = -1;
-        curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        transfer.curlApi->easyGetinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced >= 0)
             response.length = static_cast<std::uint64_t>(announced);
     }
@@ -153,7 +151,7 @@ std::size_t onData(char *data, std::size_t size, std::size_t count, void *contex
         return 0;
     }
     curl_off_t announced = -1;
-    curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    transfer.curlApi->easyGetinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (!(*transfer.sink)(data, bytes, announced > 0 ? static_cast<std::uint64_t>(announced) : 0)) {
         transfer.sinkFailed = true;
         return 0;
@@ -212,12 +210,6 @@ bool retryableStatus(long status)
     return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
 }
 
-void initialiseOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 std::optional<std::string> refusedUrl(std::string_view url, bool allowFile)
@@ -245,62 +237,65 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
                        const std::atomic<bool> &cancel, const FetchLimits &limits, const FetchResume &resume,
                        const FetchBegin &begin)
 {
-    initialiseOnce();
     FetchResult result;
-    Transfer transfer{&sink,          &begin,          nullptr, &cancel, limits.maxBytes, limits.stallLimit,
-                      limits.minRate, limits.slowLimit};
     const auto failWith = [&](std::string error) {
         result.error = std::move(error);
         return result;
     };
     if (const auto refused = refusedUrl(url, limits.allowFile))
         return failWith(*refused);
-    CURL *curl = curl_easy_init();
+    std::string unloaded;
+    const CurlLibrary *api = curlLibrary(unloaded);
+    if (!api)
+        return failWith(unloaded);
+    Transfer transfer{&sink,          &begin,          api, nullptr, &cancel, limits.maxBytes, limits.stallLimit,
+                      limits.minRate, limits.slowLimit};
+    CURL *curl = api->easyInit();
     if (!curl)
         return failWith("cannot start a transfer");
     transfer.curl = curl;
     const std::string protocols = limits.allowFile ? "http,https,ftp,file" : "http,https,ftp";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols.c_str());
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Garrison, Auto-Addon Client");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_URL, url.c_str());
+    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, protocols.c_str());
+    api->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    api->easySetopt(curl, CURLOPT_USERAGENT, "Garrison, Auto-Addon Client");
+    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easySetopt(curl, CURLOPT_MAXREDIRS, 10L);
+    api->easySetopt(curl, CURLOPT_FAILONERROR, 1L);
+    api->easySetopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (limits.maxBytes != 0)
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stallLimit.count()));
+        api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stallLimit.count()));
     curl_slist *headers = nullptr;
     const std::string range = std::to_string(resume.from) + "-";
     if (resume.from > 0) {
         transfer.rangeFrom = resume.from;
-        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        api->easySetopt(curl, CURLOPT_RANGE, range.c_str());
         if (!resume.validator.empty())
-            headers = curl_slist_append(headers, ("If-Range: " + resume.validator).c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+            headers = api->slistAppend(headers, ("If-Range: " + resume.validator).c_str());
+        api->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
     }
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    api->easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    api->easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
     // Large blocks on a fast link: a sixteenth of the calls and writes of the 16 KB default.
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    CURLcode code = curl_easy_perform(curl);
+    api->easySetopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, onData);
+    api->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CURLcode code = api->easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.status = status;
     // An answer without a body still says what it is.
     if (code == CURLE_OK && !transfer.begun && !cancel && !beginAnswer(transfer)) {
         transfer.sinkFailed = true;
         code = CURLE_WRITE_ERROR;
     }
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    api->easyCleanup(curl);
+    api->slistFreeAll(headers);
     if (code == CURLE_OK && !cancel) {
         result.ok = true;
         return result;
@@ -325,7 +320,7 @@ FetchResult fetchUrlTo(const std::string &url, const FetchSink &sink, const std:
         return failWith("nothing received for " + std::to_string(limits.stallLimit.count()) + " seconds");
     if (code == CURLE_UNSUPPORTED_PROTOCOL)
         return failWith("a redirect led to a scheme that is not fetched (only http, https and ftp)");
-    return failWith(curl_easy_strerror(code));
+    return failWith(api->easyStrerror(code));
 }
 
 } // namespace garrison

@@ -63,6 +63,7 @@ holds "desktop entry valid" desktop-file-validate root/usr/share/applications/ga
 holds "metainfo valid" appstreamcli validate --no-net root/usr/share/metainfo/invalid.garrison.Garrison.metainfo.xml
 contains "the installed garrison-cli runs" "$(root/usr/bin/garrison-cli --version)" "1.22"
 contains "dependencies from the libraries" "$(dpkg-deb -f "$client" Depends)" "libqt6widgets6"
+contains "libcurl, loaded at the first download" "$(dpkg-deb -f "$client" Depends)" "libcurl4"
 # lintian leaves temporary files behind in TMPDIR: this one goes with the work folder.
 mkdir -p lintian-tmp
 lintian_out=$(TMPDIR="$work/lintian-tmp" lintian --allow-root "$client" "$server" 2>&1)

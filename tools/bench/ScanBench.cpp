@@ -163,7 +163,7 @@ int main(int argc, char **argv)
 
     const double gigabytes = static_cast<double>(bytes) / 1e9;
     std::printf("first scan, garrison-cli %6.3f s (%5.2f GB/s)   read loop %6.3f s (%5.2f GB/s)   "
-                "throughput ratio %.2f (at least 0.90 wanted)\n",
+                "throughput ratio %.2f (at least 1.00 wanted)\n",
                 cliFirst, gigabytes / cliFirst, read, gigabytes / read, read / cliFirst);
     if (dropCaches()) {
         const double coldRead = seconds([&] { readLoop(folder); });
