@@ -96,8 +96,10 @@ TEST(FileHandle, CopiesARangeOfAnotherFileOrWhatThereIsOfIt)
             folder.write("copy", "head");
             {
                 FileHandle copy(folder / "copy", mode);
-                if (mode == Mode::ReadWrite)
-                    ASSERT_EQ(copy.read(std::array<char, 4>{}.data(), 4), 4);
+                if (mode == Mode::ReadWrite) {
+                    std::array<char, 4> skipped{};
+                    ASSERT_EQ(copy.read(skipped.data(), skipped.size()), 4);
+                }
                 EXPECT_EQ(copy.copyFrom(source, c.offset, c.size), c.copied) << c.offset;
             }
             EXPECT_EQ(folder.read("copy"), c.expected) << static_cast<int>(mode) << " from " << c.offset;
