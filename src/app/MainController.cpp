@@ -8,6 +8,7 @@
 #include "addondb/Package.h"
 #include "app/BrowserLink.h"
 #include "app/SaveProblem.h"
+#include "app/ServerListEdit.h"
 #include "app/StagedSwap.h"
 #include "autoaddon/OfferedModel.h"
 #include "common/GameCodePage.h"
@@ -222,16 +223,12 @@ void MainController::select(int index)
     if (!entry || entry->local)
         return;
 
+    if (const std::string problem = addressProblemText(entry->address, m_language); !problem.empty()) {
+        showBadAddress(problem);
+        return;
+    }
     const auto address = splitServerAddress(entry->address);
     const std::string portText = address.portText.empty() ? "0" : address.portText;
-    if (address.host.empty()) {
-        showBadAddress(m_language.Resolve("DSTR_LINUX_BADADDR_NOHOST"));
-        return;
-    }
-    if (!parsePortText(portText)) {
-        showBadAddress(m_language.Resolve("DSTR_LINUX_BADADDR_PORT") + portText);
-        return;
-    }
     if (const auto dotted = dottedOnly(address.host)) {
         m_resolvedHost = address.host;
         watch(*dotted, portText);
@@ -328,13 +325,14 @@ ServerSetupInputs MainController::setupInputs(bool editing)
 
 bool MainController::add(const ServerEntry &result)
 {
-    if (result.local ? result.name.empty() : result.address.empty())
-        return false;
     ServerEntry entry = result;
+    // The dialog offers no name for a new server: one there came with copy-from.
     if (!entry.local)
-        entry.name = entry.address;
-    m_settings.servers.push_back(entry);
-    m_selected = static_cast<int>(m_settings.servers.size()) - 1;
+        entry.name.clear();
+    const auto index = addServerEntry(m_settings, entry);
+    if (!index)
+        return false;
+    m_selected = static_cast<int>(*index);
     showServerRows();
     select(m_selected);
     return true;
@@ -344,9 +342,8 @@ bool MainController::edit(const ServerEntry &result)
 {
     if (m_selected < 0)
         return add(result);
-    if (result.local ? result.name.empty() : result.address.empty())
+    if (!replaceServerEntry(m_settings, static_cast<std::size_t>(m_selected), result))
         return false;
-    m_settings.servers[static_cast<std::size_t>(m_selected)] = result;
     showServerRows();
     select(m_selected);
     return true;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ServersCommand.h"
 
+#include "app/ServerListEdit.h"
 #include "cli/DatabaseLoading.h"
 #include "cli/GameTextOption.h"
 #include "cli/JsonText.h"
+#include "common/DisplayText.h"
 #include "common/GameCodePage.h"
+#include "lang/LanguageLoader.h"
 #include "servers/CommandLineEntry.h"
 #include "servers/SettingsFile.h"
 
@@ -36,7 +39,7 @@ struct ServersOptions {
     }
 };
 
-// False (with the reason) when the entry to edit does not exist.
+// False (with the reason) when the entry to edit does not exist or cannot be kept.
 bool applyEdits(const ServersOptions &options, Settings &settings)
 {
     if (options.gameFolder) {
@@ -49,15 +52,12 @@ bool applyEdits(const ServersOptions &options, Settings &settings)
         settings.options.alwaysNoMap = *options.alwaysNoMap;
     if (!options.add && options.entry < 0)
         return true;
-    if (options.add) {
-        settings.servers.emplace_back();
-    } else if (static_cast<std::size_t>(options.entry) >= settings.servers.size()) {
+    if (!options.add && static_cast<std::size_t>(options.entry) >= settings.servers.size()) {
         std::cerr << "garrison-cli: no server entry " << options.entry << " (" << settings.servers.size()
                   << " entries)\n";
         return false;
     }
-    const std::size_t index = options.add ? settings.servers.size() - 1 : static_cast<std::size_t>(options.entry);
-    ServerEntry &entry = settings.servers[index];
+    ServerEntry entry = options.add ? ServerEntry{} : settings.servers[static_cast<std::size_t>(options.entry)];
     const auto set = [](std::string &field, const std::optional<std::string> &value) {
         if (value)
             field = *value;
@@ -70,8 +70,17 @@ bool applyEdits(const ServersOptions &options, Settings &settings)
     set(entry.executable, options.executable);
     if (options.local || options.network)
         entry.local = options.local;
-    if (options.add || options.select)
-        settings.selectedIndex = static_cast<std::int32_t>(index);
+    std::optional<std::size_t> index;
+    if (options.add)
+        index = addServerEntry(settings, entry);
+    else if (replaceServerEntry(settings, static_cast<std::size_t>(options.entry), entry))
+        index = static_cast<std::size_t>(options.entry);
+    if (!index) {
+        std::cerr << "garrison-cli: " << displayText(entryProblemText(entry, loadLanguageTable())) << "\n";
+        return false;
+    }
+    if (options.select)
+        settings.selectedIndex = static_cast<std::int32_t>(*index);
     return true;
 }
 

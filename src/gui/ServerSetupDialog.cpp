@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/ServerSetupDialog.h"
 
+#include "app/ServerListEdit.h"
 #include "gui/QtText.h"
 #include "ui_ServerSetupDialog.h"
 
@@ -80,6 +81,11 @@ ServerSetupDialog::ServerSetupDialog(const LanguageTable &language, ServerSetupI
     connect(m_ui->okButton, &QPushButton::clicked, this, [this] {
         takeTexts();
         m_result = m_setup.result();
+        // Kept open on a refusal: what was typed is not lost.
+        if (const std::string problem = entryProblemText(m_result, this->language()); !problem.empty()) {
+            QMessageBox::warning(this, windowTitle(), toQt(problem));
+            return;
+        }
         accept();
     });
 }

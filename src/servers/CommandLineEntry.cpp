@@ -2,6 +2,7 @@
 #include "servers/CommandLineEntry.h"
 
 #include "common/TextCompare.h"
+#include "servers/EntryRules.h"
 #include "servers/ParameterSplit.h"
 
 #include <optional>
@@ -27,6 +28,9 @@ bool applyCommandLine(const std::vector<std::string> &words, Settings &settings)
     if (!host)
         return false;
     const std::string address = *host + ":" + port;
+    // "-connect=" alone, or a port that is none, would keep an entry no one can ask.
+    if (addressProblem(address) != EntryProblem::None)
+        return false;
     std::size_t index = 0;
     while (index < settings.servers.size() && !equalsNoCase(settings.servers[index].address, address))
         ++index;

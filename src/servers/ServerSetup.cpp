@@ -2,6 +2,7 @@
 #include "servers/ServerSetup.h"
 
 #include "common/TextCompare.h"
+#include "servers/EntryRules.h"
 #include "servers/ModList.h"
 
 #include <algorithm>
@@ -160,11 +161,7 @@ void ServerSetup::copyFrom(std::size_t index)
 
 ServerEntry ServerSetup::result() const
 {
-    ServerEntry entry = m_values;
-    entry.address = trimBlanks(entry.address);
-    entry.name = trimBlanks(entry.name);
-    entry.startupParameters = trimBlanks(entry.startupParameters);
-    entry.executable = trimBlanks(entry.executable);
+    ServerEntry entry = trimmedEntry(m_values);
     entry.manualMods = joinModList(m_toLoad);
     return entry;
 }

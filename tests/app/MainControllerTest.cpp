@@ -383,10 +383,13 @@ TEST_F(MainControllerTest, AddEditAndDel)
     EXPECT_TRUE(view.serverActions);
 
     EXPECT_FALSE(main.add(networkEntry("", "no address")));
+    EXPECT_FALSE(main.add(networkEntry("192.0.2.1:port", "no port")));
     ServerEntry nameless;
     nameless.local = true;
     EXPECT_FALSE(main.add(nameless));
+    EXPECT_FALSE(main.edit(networkEntry(":2302", "no host")));
     EXPECT_EQ(main.settings().servers.size(), 1u);
+    EXPECT_EQ(main.settings().servers[0].address, first.text());
 
     typed.name = "Club";
     typed.password = "pw";

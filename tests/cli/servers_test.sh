@@ -47,6 +47,29 @@ EOF
 cp garrison.sav before.sav
 holds "no usage error changed the list" cmp -s garrison.sav before.sav
 
+# An entry that the window would refuse is refused here too, with its reason, and nothing is saved.
+cp garrison.sav before.sav
+while IFS='|' read -r args reason; do
+  eval "set -- $args"
+  "$cli" servers "$@" > /dev/null 2> err.txt
+  status_is "refused: $args" $? 2
+  contains "why: $args" "$(cat err.txt)" "$reason"
+done << 'EOF'
+--add|Bad address error: the address names no host
+--add --name Nameless|Bad address error: the address names no host
+--add --address ' :2302'|Bad address error: the address names no host
+--add --address 192.0.2.5:23o2|Bad address error: the port must be a number from 1 to 65535, not 23o2
+--add --local|A local game needs a name
+--entry 0 --address ''|Bad address error: the address names no host
+--entry 0 --local --name ' '|A local game needs a name
+EOF
+holds "no refused entry was saved" cmp -s garrison.sav before.sav
+"$cli" servers --add --address ' 192.0.2.6:2302 ' --password ' pw ' > /dev/null
+out=$("$cli" servers --json)
+contains "a server without a name is named after its address" "$out" '"name": "192.0.2.6:2302"'
+contains "the password as typed" "$out" '"password": " pw "'
+contains "a new entry is selected" "$out" '"selected_index": 1'
+
 # Texts go in and come out in the game's code page.
 echo "code_page = Windows-1251" > garrison-linux.conf
 "$cli" servers --add --name "Сервер Иван" --password "пароль" --address 192.0.2.7:2302 > /dev/null

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -137,6 +138,27 @@ TEST(ServerSetupDialog, ANewEntryAndTheLocalMode)
     EXPECT_EQ(dialog.result().name, "Training");
     EXPECT_EQ(dialog.result().address, "198.51.100.11") << "what was typed is kept";
     EXPECT_FALSE(dialog.result().loadServerMods);
+}
+
+TEST(ServerSetupDialog, AnEntryThatCannotBeKeptKeepsTheDialogOpenAndSaysWhy)
+{
+    ServerSetupDialog dialog(english(), ServerSetupInputs{}, ServerEntry{}, "/games/ofp/");
+    child<QLineEdit>(dialog, "addressEdit").setText("192.0.2.1:23o2");
+    child<QLineEdit>(dialog, "passwordEdit").setText("typed");
+    QString said;
+    test::whenModalOpens<QMessageBox>([&](QMessageBox &box) {
+        said = box.text();
+        box.accept();
+    });
+    click(dialog, "okButton");
+    EXPECT_EQ(said, "Bad address error: the port must be a number from 1 to 65535, not 23o2");
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Rejected) << "not closed";
+    EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit").text(), "typed") << "nothing typed is lost";
+
+    child<QLineEdit>(dialog, "addressEdit").setText("192.0.2.1:2302");
+    click(dialog, "okButton");
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.result().address, "192.0.2.1:2302");
 }
 
 TEST(ServerSetupDialog, CopyFromListsTwoHundredAndTakesTheChosenEntry)

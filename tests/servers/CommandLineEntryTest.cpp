@@ -37,13 +37,17 @@ TEST(CommandLineEntry, CreatesAnEntryThenFindsItAgainInAnyCase)
     EXPECT_EQ(settings.servers[1].manualMods, "@a;@b");
 }
 
-TEST(CommandLineEntry, WithoutAHostNothingChanges)
+TEST(CommandLineEntry, WithoutAHostOrWithABadPortNothingChanges)
 {
-    Settings settings;
-    settings.selectedIndex = 4;
-    EXPECT_FALSE(applyCommandLine(Words{"-port=2302", "-nomap"}, settings));
-    EXPECT_TRUE(settings.servers.empty());
-    EXPECT_EQ(settings.selectedIndex, 4);
+    for (const Words &words :
+         {Words{"-port=2302", "-nomap"}, Words{"-connect=", "-port=2302"}, Words{"-connect= ", "-nomap"},
+          Words{"-connect=192.0.2.1", "-port=23o2"}, Words{"-connect=192.0.2.1", "-port=65536"}}) {
+        Settings settings;
+        settings.selectedIndex = 4;
+        EXPECT_FALSE(applyCommandLine(words, settings)) << words[0] << " " << words[1];
+        EXPECT_TRUE(settings.servers.empty());
+        EXPECT_EQ(settings.selectedIndex, 4);
+    }
 }
 
 TEST(CommandLineEntry, AHostWithoutAPortKeepsTheColon)
