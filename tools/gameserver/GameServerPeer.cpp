@@ -36,6 +36,27 @@ bool matches(std::span<const std::uint8_t> datagram, std::span<const std::uint8_
     return std::equal(datagram.begin(), datagram.end(), query.begin(), query.end());
 }
 
+// The parts a GameSpy query asks for, read as key/value pairs as a real
+// server reads them: \status\xserverquery asks for the status, \basic\\info\ for
+// two parts. Keys that name no part are let be.
+std::vector<std::string> gameSpySections(std::span<const std::uint8_t> datagram)
+{
+    const std::string text(datagram.begin(), datagram.end());
+    std::vector<std::string> sections;
+    if (!text.starts_with('\\'))
+        return sections;
+    std::size_t at = 1;
+    while (at < text.size()) {
+        const std::size_t keyEnd = std::min(text.find('\\', at), text.size());
+        const std::string key = text.substr(at, keyEnd - at);
+        const std::size_t valueEnd = keyEnd < text.size() ? std::min(text.find('\\', keyEnd + 1), text.size()) : keyEnd;
+        if (key == "basic" || key == "info" || key == "rules" || key == "players" || key == "status")
+            sections.push_back(key);
+        at = valueEnd + 1;
+    }
+    return sections;
+}
+
 } // namespace
 
 GameServerPeer::GameServerPeer(GameServerConfig config) : m_config(std::move(config))
@@ -158,7 +179,7 @@ std::vector<std::uint8_t> GameServerPeer::directPlayAnswer(std::span<const std::
     return out;
 }
 
-std::vector<std::string> GameServerPeer::statusAnswer(int queryId) const
+std::vector<std::string> GameServerPeer::queryAnswer(const std::vector<std::string> &sections, int queryId) const
 {
     const auto players = currentPlayers();
     const auto &c = m_config;
@@ -167,33 +188,39 @@ std::vector<std::string> GameServerPeer::statusAnswer(int queryId) const
     const auto pair = [](const std::string &key, const std::string &value) {
         return "\\" + key + "\\" + value;
     };
-    std::vector<std::string> units = {
-        pair("gamename", c.gameName),
-        pair("gamever", "1.99"),
-        pair("groupid", "261"),
-        pair("hostname", c.name),
-        pair("hostport", std::to_string(c.gamePort)),
-        pair("mapname", c.map),
-        pair("gametype", c.mission),
-        pair("numplayers", std::to_string(players.size())),
-        pair("maxplayers", std::to_string(c.maxPlayers)),
-        pair("gamemode", "openplaying"),
-        pair("timeleft", c.timeLeft),
-        pair("param1", c.param1),
-        pair("param2", c.param2),
-        pair("actver", std::to_string(c.version)),
-        pair("reqver", std::to_string(c.requiredVersion)),
-        pair("mod", c.mod),
-        pair("equalModRequired", std::to_string(c.equalModRequired)),
-        pair("password", c.password ? "1" : "0"),
-        pair("gstate", std::to_string(currentState())),
-        pair("impl", c.answerDirectPlay && !c.answerSockets ? "dplay" : "sockets"),
-        pair("platform", c.platform),
+    std::vector<std::string> units;
+    const auto add = [&](const std::string &section) {
+        if (section == "basic") {
+            units.insert(units.end(), {pair("gamename", c.gameName), pair("gamever", "1.99"), pair("groupid", "261")});
+        } else if (section == "info") {
+            units.insert(units.end(),
+                         {pair("hostname", c.name), pair("hostport", std::to_string(c.gamePort)),
+                          pair("mapname", c.map), pair("gametype", c.mission),
+                          pair("numplayers", std::to_string(players.size())),
+                          pair("maxplayers", std::to_string(c.maxPlayers)), pair("gamemode", "openplaying")});
+        } else if (section == "rules") {
+            units.insert(units.end(),
+                         {pair("timeleft", c.timeLeft), pair("param1", c.param1), pair("param2", c.param2),
+                          pair("actver", std::to_string(c.version)), pair("reqver", std::to_string(c.requiredVersion)),
+                          pair("mod", c.mod), pair("equalModRequired", std::to_string(c.equalModRequired)),
+                          pair("password", c.password ? "1" : "0"), pair("gstate", std::to_string(currentState())),
+                          pair("impl", c.answerDirectPlay && !c.answerSockets ? "dplay" : "sockets"),
+                          pair("platform", c.platform)});
+        } else if (section == "players") {
+            for (std::size_t i = 0; i < players.size(); ++i) {
+                const auto n = std::to_string(i);
+                units.push_back(pair("player_" + n, players[i].name) + pair("team_" + n, "") +
+                                pair("score_" + n, players[i].score) + pair("deaths_" + n, players[i].deaths));
+            }
+        }
     };
-    for (std::size_t i = 0; i < players.size(); ++i) {
-        const auto n = std::to_string(i);
-        units.push_back(pair("player_" + n, players[i].name) + pair("team_" + n, "") +
-                        pair("score_" + n, players[i].score) + pair("deaths_" + n, players[i].deaths));
+    for (const auto &section : sections) {
+        if (section == "status") {
+            for (const char *part : {"basic", "info", "rules", "players"})
+                add(part);
+        } else {
+            add(section);
+        }
     }
     std::vector<std::string> fragments(1);
     for (const auto &unit : units) {
@@ -207,9 +234,15 @@ std::vector<std::string> GameServerPeer::statusAnswer(int queryId) const
     return fragments;
 }
 
-void GameServerPeer::sendStatus(UdpPort &endpoint, std::uint32_t address, std::uint16_t port)
+std::vector<std::string> GameServerPeer::statusAnswer(int queryId) const
 {
-    const auto fragments = statusAnswer(m_nextQueryId++);
+    return queryAnswer({"status"}, queryId);
+}
+
+void GameServerPeer::sendAnswer(const std::vector<std::string> &sections, UdpPort &endpoint, std::uint32_t address,
+                                std::uint16_t port)
+{
+    const auto fragments = queryAnswer(sections, m_nextQueryId++);
     std::vector<std::size_t> order(fragments.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -247,10 +280,13 @@ void GameServerPeer::handle(UdpPort &endpoint, std::span<const std::uint8_t> dat
             const auto answer = directPlayAnswer(datagram);
             endpoint.sendTo(address, port, answer.data(), answer.size());
         }
-    } else if (!onGamePort && matches(datagram, kGameSpyStatusQuery)) {
-        record("status" + where);
+    } else if (const auto sections = gameSpySections(datagram); !onGamePort && !sections.empty()) {
+        std::string kinds;
+        for (const auto &section : sections)
+            kinds += (kinds.empty() ? "" : ",") + section;
+        record(kinds + where);
         if (m_config.answerStatus)
-            sendStatus(endpoint, address, port);
+            sendAnswer(sections, endpoint, address, port);
     } else {
         record("unknown" + where);
     }

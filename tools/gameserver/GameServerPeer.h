@@ -16,7 +16,7 @@
 namespace garrison::peers {
 
 // A game server on loopback that answers the info queries on its game port
-// and "\status\" on its query port, following a script of game states and
+// and the GameSpy queries on its query port, following a script of game states and
 // players over time.
 class GameServerPeer {
 public:
@@ -31,17 +31,21 @@ public:
     std::vector<ScriptedPlayer> currentPlayers() const;
 
     // Every query received, as "<kind> <port>" (kinds: sockets, vbs, dplay,
-    // status, unknown), for tests of what a client sends.
+    // unknown, or the GameSpy parts asked, as "status" or "basic,info"), for
+    // tests of what a client sends.
     std::vector<std::string> receivedQueries() const;
 
     // The datagrams of one answer, before order and drops are applied.
     std::vector<std::uint8_t> socketsAnswer(bool vbs) const;
     std::vector<std::uint8_t> directPlayAnswer(std::span<const std::uint8_t> query) const;
+    // The GameSpy answer to parts (basic, info, rules, players; status is all four).
+    std::vector<std::string> queryAnswer(const std::vector<std::string> &sections, int queryId) const;
     std::vector<std::string> statusAnswer(int queryId) const;
 
 private:
     void handle(UdpPort &endpoint, std::span<const std::uint8_t> datagram, std::uint32_t address, std::uint16_t port);
-    void sendStatus(UdpPort &endpoint, std::uint32_t address, std::uint16_t port);
+    void sendAnswer(const std::vector<std::string> &sections, UdpPort &endpoint, std::uint32_t address,
+                    std::uint16_t port);
     double elapsedSeconds() const;
     void record(const std::string &query);
 
