@@ -22,4 +22,9 @@ bool browserMayOpen(std::string_view link)
     return !rest.empty() && rest.front() != '/' && rest.front() != '\\' && rest.front() != '@';
 }
 
+bool isUpgradeLink(std::string_view link)
+{
+    return endsWithNoCase(link, ".ozp");
+}
+
 } // namespace garrison

@@ -2,7 +2,6 @@
 #include "app/NewsAndUpgrade.h"
 
 #include "app/BrowserLink.h"
-#include "common/TextCompare.h"
 
 namespace garrison {
 
@@ -54,7 +53,7 @@ void NewsAndUpgrade::linkClicked()
     const std::string link = newsLink();
     if (link.empty())
         return;
-    if (!endsWithNoCase(link, ".ozp")) {
+    if (!isUpgradeLink(link)) {
         openLink(link);
         return;
     }

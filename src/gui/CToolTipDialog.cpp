@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace garrison::gui {
 
 CToolTipDialog::CToolTipDialog(const LanguageTable &language, QWidget *parent) : QDialog(parent), m_language(language)
@@ -47,11 +49,27 @@ void CToolTipDialog::initialiseToolTips()
         const auto entry = toolTipString(controlId(*child));
         if (!entry)
             continue;
-        if (*entry == kTextCallback)
+        if (*entry == kTextCallback) {
             child->installEventFilter(this);
-        else
-            child->setToolTip(toQt(m_language.Resolve(std::string(*entry))));
+            continue;
+        }
+        const QString tip = toQt(m_language.Resolve(std::string(*entry)));
+        child->setToolTip(tip);
+        describe(*child, tip);
     }
+}
+
+void CToolTipDialog::describe(QWidget &control, const QString &tip)
+{
+    // What the tip tells a mouse user, a screen reader says after the name.
+    control.setAccessibleDescription(tip);
+    // A caption of signs ("...", "-->", "@@") says nothing when read out: the tip names the button.
+    auto *button = qobject_cast<QAbstractButton *>(&control);
+    if (!button || !control.accessibleName().isEmpty())
+        return;
+    const QString caption = button->text();
+    if (std::none_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+        button->setAccessibleName(tip);
 }
 
 void CToolTipDialog::nameValueFields()

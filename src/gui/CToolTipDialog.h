@@ -29,6 +29,9 @@ protected:
 
     const LanguageTable &language() const { return m_language; }
     QString text(const char *label) const;
+    // The tip as the control's accessible description; a button captioned
+    // with signs alone is named by it too.
+    static void describe(QWidget &control, const QString &tip);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -29,6 +29,16 @@ DownloadDialog::DownloadDialog(const LanguageTable &language, AddonDatabase &dat
 {
     m_ui->setupUi(this);
     translateWindow(*this, language);
+    // A screen reader names each bar and value after what it measures.
+    const auto resolved = [&](const char *label) {
+        return toQt(language.Resolve(label));
+    };
+    m_ui->fileBar->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_FILE_BAR"));
+    m_ui->totalBar->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_TOTAL_BAR"));
+    m_ui->downloadingName->setAccessibleName(m_ui->downloadingLabel->text().remove(QLatin1Char(':')));
+    m_ui->speedText->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_SPEED"));
+    m_ui->elapsedText->setAccessibleName(m_ui->elapsedLabel->text().remove(QLatin1Char(':')));
+    m_ui->leftText->setAccessibleName(m_ui->leftLabel->text().remove(QLatin1Char(':')));
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &DownloadDialog::reject);
     connect(&m_barsTimer, &QTimer::timeout, this, &DownloadDialog::showBars);
     connect(&m_textsTimer, &QTimer::timeout, this, &DownloadDialog::showTexts);

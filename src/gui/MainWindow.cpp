@@ -3,6 +3,7 @@
 #include "app/WindowPlace.h"
 
 #include "addondb/DatabaseFile.h"
+#include "app/BrowserLink.h"
 #include "app/SetupArguments.h"
 #include "common/Version.h"
 #include "gui/BrowserDialog.h"
@@ -25,7 +26,6 @@
 #include <utility>
 
 #include <QApplication>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -61,6 +61,8 @@ MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainSt
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     initialiseToolTips();
+    // The caption blinks while add-ons wait; what a screen reader calls the button does not.
+    m_ui->managerButton->setAccessibleName(text("DSTR_MAIN_MANAGER"));
     setWindowTitle(windowTitle() + " " + QString::fromLatin1(kVersionText));
     setWindowIcon(programIcon());
     QHeaderView *header = m_ui->playerList->header();
@@ -260,10 +262,15 @@ void MainWindow::showServerMods()
     const auto mods = m_controller->serverMods();
     if (mods.empty())
         return;
+    // A list to read, not to choose from: the entries stay enabled so that
+    // they can be read at full contrast, reached with the arrows and heard.
     QMenu menu(this);
+    menu.setAccessibleName(text("DSTR_MAIN_LISTSERVERMOD_TT"));
     for (const auto &mod : mods)
-        menu.addAction(toQt(mod))->setEnabled(false);
-    menu.exec(QCursor::pos());
+        menu.addAction(toQt(mod));
+    menu.setActiveAction(menu.actions().constFirst());
+    QWidget *button = m_ui->serverModsButton;
+    menu.exec(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void MainWindow::showAbout()
@@ -318,7 +325,7 @@ void MainWindow::showLinkToolTip()
     QStringList lines;
     if (!m_linkText.isEmpty())
         lines << m_linkText;
-    lines << text("DSTR_MAIN_NEWLINK_TT");
+    lines << text(isUpgradeLink(fromQt(m_linkTarget)) ? "DSTR_MAIN_NEWLINK_TT" : "DSTR_LINUX_NEWLINK_OPEN_TT");
     if (!m_linkTarget.isEmpty())
         lines << m_linkTarget;
     m_ui->linkButton->setToolTip(lines.join(QLatin1Char('\n')));

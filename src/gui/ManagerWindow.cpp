@@ -42,6 +42,11 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
     m_list = new ManagerListModel(m_model, this);
     m_ui->list->setModel(m_list);
     m_ui->list->header()->setSectionsClickable(true);
+    connect(m_ui->list->header(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        auto &widths = m_columnWidths[static_cast<std::size_t>(m_model.view())];
+        if (section >= 0 && static_cast<std::size_t>(section) < widths.size())
+            widths[static_cast<std::size_t>(section)] = width;
+    });
     connect(m_ui->list->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         const auto column = static_cast<std::size_t>(section);
         if (column < m_list->columns().size() && m_list->columns()[column].sortable) {
@@ -81,6 +86,9 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
         connect(static_cast<QPushButton *>(control(kButtonIds[i])), &QPushButton::clicked, this,
                 [this, i] { button(i); });
     connect(m_ui->downloadButton, &QPushButton::clicked, this, &ManagerWindow::download);
+    // The caption blinks while packages are flagged; the name a screen reader says does not.
+    m_ui->downloadButton->setAccessibleName(
+        text("DSTR_MANAGER_AA_DOWNLOAD").replace(QStringLiteral("&&"), QStringLiteral("&")));
     connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // The faces are labels, so a translation may choose its own.
@@ -103,11 +111,9 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
             [this](bool checked) { m_database.offered().installExistingFiles = checked; });
     m_ui->autoModsBox->setChecked(!entry || entry->automaticModSelection);
     m_ui->autoModsBox->setEnabled(!entry || !entry->local);
-    if (entry) {
+    if (entry)
         m_ui->manualModsEdit->setText(toQt(entry->manualMods));
-        if (!database.offered().packages.empty())
-            m_ui->autoModsEdit->setText(toQt(recommendMods(database, splitModList(entry->manualMods))));
-    }
+    showAutoDetectedMods();
 
     connect(&m_timer, &QTimer::timeout, this, &ManagerWindow::tick);
     m_timer.start(1000);
@@ -119,6 +125,12 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
 }
 
 ManagerWindow::~ManagerWindow() = default;
+
+void ManagerWindow::showAutoDetectedMods()
+{
+    if (m_entry && !m_database.offered().packages.empty())
+        m_ui->autoModsEdit->setText(toQt(recommendMods(m_database, splitModList(m_entry->manualMods))));
+}
 
 void ManagerWindow::done(int result)
 {
@@ -162,19 +174,32 @@ void ManagerWindow::refresh(const std::vector<ManagerRowKey> &selection)
 {
     const QSignalBlocker quiet(m_ui->tabs);
     m_ui->tabs->setCurrentIndex(static_cast<int>(m_model.view()));
-    m_list->reload();
-    // The starting widths, widened where a text would be cut.
-    for (std::size_t i = 0; i < m_list->columns().size(); ++i) {
-        const int column = static_cast<int>(i);
-        m_ui->list->resizeColumnToContents(column);
-        m_ui->list->setColumnWidth(column, std::max(m_list->columns()[i].width, m_ui->list->columnWidth(column)));
+    {
+        // Only the player's own resizing is taken as the view's widths.
+        const QSignalBlocker quietHeader(m_ui->list->header());
+        m_list->reload();
+        std::vector<int> &widths = m_columnWidths[static_cast<std::size_t>(m_model.view())];
+        if (widths.size() != m_list->columns().size()) {
+            // The starting widths, widened where a text would be cut.
+            widths.clear();
+            for (std::size_t i = 0; i < m_list->columns().size(); ++i) {
+                const int column = static_cast<int>(i);
+                m_ui->list->resizeColumnToContents(column);
+                widths.push_back(std::max(m_list->columns()[i].width, m_ui->list->columnWidth(column)));
+            }
+        }
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            m_ui->list->setColumnWidth(static_cast<int>(i), widths[i]);
     }
     m_ui->heading->setText(toQt(m_model.heading()));
+    // Each view's list is named after what it holds.
+    m_ui->list->setAccessibleName(toQt(m_model.heading()));
     for (std::size_t i = 0; i < ManagerModel::kButtons; ++i) {
         auto *each = static_cast<QPushButton *>(control(kButtonIds[i]));
         const std::string caption = m_model.buttonCaption(i);
         each->setText(toQt(caption));
         each->setVisible(!caption.empty());
+        each->setAccessibleDescription(toQt(m_model.buttonToolTip(i)));
     }
     const bool server = m_model.view() == ManagerView::Server;
     m_ui->serverTexts->setVisible(server);
@@ -400,6 +425,8 @@ void ManagerWindow::download()
         outcomes = dialog.outcomes();
     }
     command([this] { m_model.downloaded(); });
+    // What was installed may bring mod folders of its own.
+    showAutoDetectedMods();
     // The progress window is gone: what it did is said here, success too.
     const QString summary = toQt(downloadSummary(outcomes, language()));
     const bool allInstalled = std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.installed; });

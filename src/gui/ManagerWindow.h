@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -62,6 +63,7 @@ private:
     void uninstall();
     void openFolder();
     void download();
+    void showAutoDetectedMods();
     // A command that changes the database runs off the UI thread, one at a
     // time; then the view is shown again and a failed save is told.
     void command(const std::function<void()> &job);
@@ -75,6 +77,9 @@ private:
     ManagerListModel *m_list = nullptr;
     QTimer m_timer;
     std::uint32_t m_flashCounter = 0;
+    // The column widths of each view as last shown or set by the player:
+    // a refresh after an action leaves them as they are.
+    std::array<std::vector<int>, 3> m_columnWidths;
 };
 
 } // namespace garrison::gui

@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -161,6 +162,49 @@ TEST_F(MainWindowTest, TheSelectedServerShowsWithItsPlayers)
     EXPECT_EQ(window->control(1002)->accessibleName(), "Current mission");
     EXPECT_EQ(window->control(1024)->accessibleName(), "Map");
     EXPECT_EQ(window->control(1015)->accessibleName(), "Status");
+}
+
+// The server's mods open under their button, from the keyboard too, at full
+// contrast and readable by a screen reader; signs for a caption name nothing.
+TEST_F(MainWindowTest, TheModListOpensUnderItsButtonAndIsRead)
+{
+    const auto address = test::uniqueLoopbackAddress();
+    const auto server = startServer(address, 0);
+    settings.servers = {networkEntry(dottedAddress(address) + ":2302", "Club")};
+    settings.selectedIndex = 0;
+    open();
+    ASSERT_TRUE(waitFor([&] { return control<QTreeWidget>(1028).topLevelItemCount() == 2; }));
+    auto &button = control<QPushButton>(1127);
+    EXPECT_EQ(button.text(), "...");
+    EXPECT_EQ(button.accessibleName(), "View mod folders loaded by server");
+    EXPECT_EQ(control<QPushButton>(1021).accessibleName(), "Manager") << "not the blinking caption";
+    EXPECT_EQ(control<QPushButton>(1021).accessibleDescription(), "Open Auto-Addon manager");
+
+    QString name;
+    QStringList entries;
+    bool allEnabled = true;
+    QPoint at;
+    auto *poll = new QTimer(window.get());
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->stop();
+        name = menu->accessibleName();
+        for (QAction *action : menu->actions()) {
+            entries << action->text();
+            allEnabled = allEnabled && action->isEnabled();
+        }
+        at = menu->pos();
+        menu->close();
+    });
+    poll->start(10);
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(name, "View mod folders loaded by server");
+    EXPECT_EQ(entries, QStringList{"RES"});
+    EXPECT_TRUE(allEnabled) << "grey entries are hard to read and cannot be reached";
+    EXPECT_EQ(at, button.mapToGlobal(QPoint(0, button.height())));
 }
 
 // The longest game state fits its field whole, at the window's first size.
@@ -614,6 +658,7 @@ TEST_F(MainWindowTest, AHostileNewsLinkNeverReachesTheOpenerAndTheTipNamesIt)
     ASSERT_TRUE(waitFor([&] { return link.isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return link.toolTip().endsWith("\nfile:///etc/passwd"); }))
         << link.toolTip().toStdString();
+    EXPECT_TRUE(link.toolTip().contains("\nOpen this link in your web browser\n")) << "a page, no upgrade";
     QString refusal;
     whenModalOpens<QMessageBox>([&](QMessageBox &box) {
         refusal = box.text();
@@ -726,6 +771,8 @@ TEST_F(MainWindowTest, AnUpgradeLinkStagesTheSignedArchiveAndHandsOverToTheSetup
 
     auto &link = control<QPushButton>(1022);
     ASSERT_TRUE(waitFor([&] { return link.isVisible() && !link.text().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return link.toolTip().endsWith(".ozp"); }));
+    EXPECT_TRUE(link.toolTip().contains("\nAutomatically upgrade your Garrison by clicking here\n"));
     std::string restartText;
     whenModalOpens<QMessageBox>([&](QMessageBox &box) {
         restartText = box.text().toStdString();

@@ -13,8 +13,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -56,13 +58,14 @@ protected:
         std::chrono::milliseconds blockDelay{0};
         std::size_t addonSize = 0; // 0: a short text
         std::string etag{};        // with one, parts are served
+        std::string folder = "addons";
     };
     // Packages of one add-on each, the zips served at /NAME.zip unless missing.
     void offer(const std::vector<Offer> &packages)
     {
         OfferedContent content;
         content.serverTexts = {"Club", "Coop", "admin@example.org", ""};
-        for (const auto &[name, served, blockDelay, addonSize, etag] : packages) {
+        for (const auto &[name, served, blockDelay, addonSize, etag, folder] : packages) {
             const std::string addon = addonSize ? std::string(addonSize, 's') : "add-on " + name;
             const std::string zip = test::zipBytes({{name + ".pbo", addon, false}});
             if (served) {
@@ -80,15 +83,15 @@ protected:
                  name,
                  "",
                  7,
-                 {{"addons\\" + name + ".pbo", static_cast<std::uint32_t>(addon.size()), crcOf(addon)}}});
+                 {{folder + "\\" + name + ".pbo", static_cast<std::uint32_t>(addon.size()), crcOf(addon)}}});
         }
         const auto block = writeOfferedBlock(content);
         ASSERT_TRUE(parseOfferedBlock(block, database.offered()));
         evaluateArrivedList(database.offered(), database);
     }
-    ManagerWindow &open(ManagerView view)
+    ManagerWindow &open(ManagerView view, ServerEntry *entry = nullptr)
     {
-        window = std::make_unique<ManagerWindow>(language(), database, nullptr, view,
+        window = std::make_unique<ManagerWindow>(language(), database, entry, view,
                                                  ManagerPlace{work.path(), work / "garrison.dat", false});
         window->show();
         return *window;
@@ -176,6 +179,10 @@ TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
     test::whenModalOpens<QDialog>([&](QDialog &dialog) {
         auto *bar = dialog.findChild<QProgressBar *>("fileBar");
         ASSERT_TRUE(test::waitFor([&] { return bar->value() >= 8; }));
+        // What a screen reader calls the bars and the times.
+        EXPECT_EQ(bar->accessibleName(), "Progress of the package in hand");
+        EXPECT_EQ(dialog.findChild<QProgressBar *>("totalBar")->accessibleName(), "Progress of the whole download");
+        EXPECT_EQ(dialog.findChild<QLabel *>("leftText")->accessibleName(), "left");
         QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
     });
     test::whenModalOpens<QMessageBox>([&](QMessageBox &box) { box.accept(); });
@@ -222,9 +229,45 @@ TEST_F(ManagerWindowTest, ButtonToolTipsFollowTheView)
         return QToolTip::text();
     };
     EXPECT_EQ(tipOf(1047), "Flag the selected packages for download and install");
+    // A screen reader hears what the tip says, and which list it is in.
+    EXPECT_EQ(window->control(1047)->accessibleDescription(), tipOf(1047));
+    const QString serverList = window->control(1040)->accessibleName();
     window->findChild<QTabBar *>("tabs")->setCurrentIndex(1);
     EXPECT_EQ(tipOf(1047), "Activate all files in the selected packages allowing them being loaded by OFP");
+    EXPECT_EQ(window->control(1047)->accessibleDescription(), tipOf(1047));
     EXPECT_EQ(window->control(1040)->toolTip(), "") << "the list has none";
+    EXPECT_FALSE(serverList.isEmpty());
+    EXPECT_NE(window->control(1040)->accessibleName(), serverList);
+    EXPECT_NE(window->control(1040)->accessibleName(), window->windowTitle());
+    EXPECT_EQ(window->control(1057)->accessibleName(), "Download & Install") << "whatever the blink shows";
+}
+
+TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
+{
+    Offer tanks{"tanks"};
+    tanks.folder = "@tanks\\AddOns";
+    offer({tanks});
+    ServerEntry entry;
+    entry.address = "192.0.2.1";
+    open(ManagerView::Server, &entry);
+    auto *list = window->findChild<QTreeView *>("list");
+    auto *detected = window->findChild<QLineEdit *>("autoModsEdit");
+    EXPECT_EQ(detected->text(), "");
+
+    list->header()->resizeSection(0, 333); // as the player drags it
+    list->selectionModel()->select(list->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    click(1047); // an action that shows the list again
+    EXPECT_EQ(list->columnWidth(0), 333);
+    window->findChild<QTabBar *>("tabs")->setCurrentIndex(1);
+    window->findChild<QTabBar *>("tabs")->setCurrentIndex(0);
+    EXPECT_EQ(list->columnWidth(0), 333) << "each view keeps its own";
+
+    window->findChild<QComboBox *>("installFolderBox")->setCurrentText("@tanks");
+    test::whenModalOpens<QMessageBox>([](QMessageBox &box) { box.accept(); });
+    click(1057);
+    EXPECT_EQ(game.read("@tanks/AddOns/tanks.pbo"), "add-on tanks");
+    EXPECT_EQ(detected->text(), "@tanks") << "without closing the Manager";
 }
 
 TEST_F(ManagerWindowTest, DeactivatingTheCoreFilesAsksFirst)
