@@ -141,7 +141,7 @@ std::unique_ptr<peers::GameServerPeer> startServer(std::uint32_t address, int eq
     return server;
 }
 
-TEST_F(MainWindowTest, TheSelectedServerShowsWithItsPlayers)
+TEST_F(MainWindowTest, TheSelectedServerShowsWithItsPlayersAndMods)
 {
     const auto address = test::uniqueLoopbackAddress();
     const auto server = startServer(address, 0);
@@ -162,18 +162,9 @@ TEST_F(MainWindowTest, TheSelectedServerShowsWithItsPlayers)
     EXPECT_EQ(window->control(1002)->accessibleName(), "Current mission");
     EXPECT_EQ(window->control(1024)->accessibleName(), "Map");
     EXPECT_EQ(window->control(1015)->accessibleName(), "Status");
-}
 
-// The server's mods open under their button, from the keyboard too, at full
-// contrast and readable by a screen reader; signs for a caption name nothing.
-TEST_F(MainWindowTest, TheModListOpensUnderItsButtonAndIsRead)
-{
-    const auto address = test::uniqueLoopbackAddress();
-    const auto server = startServer(address, 0);
-    settings.servers = {networkEntry(dottedAddress(address) + ":2302", "Club")};
-    settings.selectedIndex = 0;
-    open();
-    ASSERT_TRUE(waitFor([&] { return control<QTreeWidget>(1028).topLevelItemCount() == 2; }));
+    // The server's mods open under their button, from the keyboard too, at
+    // full contrast and readable; signs for a caption name nothing.
     auto &button = control<QPushButton>(1127);
     EXPECT_EQ(button.text(), "...");
     EXPECT_EQ(button.accessibleName(), "View mod folders loaded by server");
