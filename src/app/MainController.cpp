@@ -212,11 +212,11 @@ void MainController::select(int index)
     const ServerEntry *entry = index < 0 ? nullptr : &m_settings.servers[static_cast<std::size_t>(index)];
     if (!entry) {
         m_view.setAddressValue({});
-        m_view.setPasswordValue({});
+        m_view.setPasswordValue({}, false);
     } else {
         m_view.setAddressValue(entry->local ? m_language.Resolve("DSTR_MAIN_LOCALPLAY") : entry->address);
-        m_view.setPasswordValue(entry->local || entry->password.empty() ? m_language.Resolve("DSTR_MAIN_NOPASSWORD")
-                                                                        : entry->password);
+        const bool secret = !entry->local && !entry->password.empty();
+        m_view.setPasswordValue(secret ? entry->password : m_language.Resolve("DSTR_MAIN_NOPASSWORD"), secret);
     }
     // With no entry left the old server must stop showing too.
     resetForSelection(entry);

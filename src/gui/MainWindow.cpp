@@ -39,6 +39,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
 #include <QUrl>
 #include <QWindow>
 
@@ -63,6 +65,11 @@ MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainSt
     initialiseToolTips();
     // The caption blinks while add-ons wait; what a screen reader calls the button does not.
     m_ui->managerButton->setAccessibleName(text("DSTR_MAIN_MANAGER"));
+    // Its own key, since the blinking caption cannot carry one.
+    auto *managerKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this);
+    connect(managerKey, &QShortcut::activated, m_ui->managerButton, &QPushButton::animateClick);
+    m_ui->showPasswordButton->setToolTip(text("DSTR_LINUX_PASSWORD_SHOW_TT"));
+    describe(*m_ui->showPasswordButton, m_ui->showPasswordButton->toolTip());
     setWindowTitle(windowTitle() + " " + QString::fromLatin1(kVersionText));
     setWindowIcon(programIcon());
     QHeaderView *header = m_ui->playerList->header();
@@ -123,6 +130,8 @@ MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainSt
     connect(m_ui->serverModsButton, &QPushButton::clicked, this, &MainWindow::showServerMods);
     connect(m_ui->alarmBox, &QCheckBox::toggled, this, [this](bool on) { m_controller->alarmToggled(on); });
     connect(m_ui->aboutButton, &QPushButton::clicked, this, &MainWindow::showAbout);
+    connect(m_ui->showPasswordButton, &QToolButton::toggled, this,
+            [this](bool shown) { m_ui->passwordValue->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
     connect(m_ui->playButton, &QPushButton::clicked, this, [this] { m_controller->playNow(); });
     connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(&m_timer, &QTimer::timeout, this, &MainWindow::tick);
@@ -275,7 +284,7 @@ void MainWindow::showServerMods()
 
 void MainWindow::showAbout()
 {
-    QMessageBox::about(this, text("DSTR_MAIN_ABOUT"),
+    QMessageBox::about(this, text("DSTR_MAIN_ABOUT").remove(QLatin1Char('&')),
                        QStringLiteral("<b>%1 %2</b><p>%3</p><p>%4</p>")
                            .arg(text("DSTR_MAIN_TITLE"), QString::fromLatin1(kVersionText),
                                 tr("Watches Operation Flashpoint servers, fetches the add-ons they need and starts "
@@ -460,9 +469,13 @@ void MainWindow::setAddressValue(const std::string &value)
     m_ui->addressValue->setText(toQt(value));
 }
 
-void MainWindow::setPasswordValue(const std::string &value)
+void MainWindow::setPasswordValue(const std::string &value, bool secret)
 {
     m_ui->passwordValue->setText(toQt(value));
+    m_ui->showPasswordButton->setVisible(secret);
+    // Another server's password is not shown just because the last one's was.
+    m_ui->showPasswordButton->setChecked(false);
+    m_ui->passwordValue->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void MainWindow::enableServerActions(bool enabled)

@@ -90,7 +90,7 @@ private:
     void awaitFirstAnswer() override;
     void setServerRows(const std::vector<std::string> &names, int selected) override;
     void setAddressValue(const std::string &text) override;
-    void setPasswordValue(const std::string &text) override;
+    void setPasswordValue(const std::string &text, bool secret) override;
     void enableManager(bool enabled) override;
     void enableServerActions(bool enabled) override;
     void showScanProgress() override;

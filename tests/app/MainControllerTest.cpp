@@ -169,6 +169,7 @@ TEST_F(MainControllerTest, SelectingAServerShowsItRenamesItAndPlaysOntoIt)
     EXPECT_EQ(view.rows, Names{address});
     EXPECT_EQ(view.address, address);
     EXPECT_EQ(view.password, "<no password>");
+    EXPECT_FALSE(view.passwordSecret);
     ASSERT_TRUE(tickUntil([&] { return view.players.size() == 2; }));
     EXPECT_EQ(view.fields[MonitorField::Description], "Garrison loopback server");
     EXPECT_EQ(view.fields[MonitorField::Mission], "CTF Eden");
@@ -396,6 +397,7 @@ TEST_F(MainControllerTest, AddEditAndDel)
     EXPECT_TRUE(main.edit(typed));
     EXPECT_EQ(view.rows, Names{"Club"}); // an edit keeps the typed name
     EXPECT_EQ(view.password, "pw");
+    EXPECT_TRUE(view.passwordSecret) << "shown masked";
 
     view.alarm = true;
     main.removeSelected();

@@ -20,6 +20,7 @@ public:
     std::vector<std::string> rows;
     int selectedRow = -2;
     std::string address, password;
+    bool passwordSecret = false;
     std::vector<std::pair<std::string, std::string>> players; // name, "score/deaths"
     std::vector<std::string> actions;
     int awaits = 0; // times the first answer was awaited
@@ -68,7 +69,11 @@ public:
         selectedRow = selected;
     }
     void setAddressValue(const std::string &text) override { address = text; }
-    void setPasswordValue(const std::string &text) override { password = text; }
+    void setPasswordValue(const std::string &text, bool secret) override
+    {
+        password = text;
+        passwordSecret = secret;
+    }
     void enableManager(bool enabled) override { actions.push_back(enabled ? "manager on" : "manager off"); }
     void enableServerActions(bool enabled) override { serverActions = enabled; }
     void showScanProgress() override { actions.push_back("scan progress"); }

@@ -15,7 +15,7 @@ printf 'DSTR_MAIN_TITLE "Garrison (mit Auto-Addon)"\r\nDSTR_GENERIC_CLOSE "Schli
 same "language file first" "$("$cli" lang DSTR_MAIN_TITLE DSTR_MAIN_CLOSE DSTR_MAIN_ADD)" \
   "Garrison (mit Auto-Addon)
 Schließen
-Add"
+&Add"
 
 "$cli" lang > /dev/null 2>&1
 status_is "no label refused" $? 2

@@ -23,6 +23,7 @@
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -274,6 +276,26 @@ TEST_F(MainWindowTest, EscapeAndEnterNeitherCloseNorPlay)
     QTest::keyClick(&add, Qt::Key_Return);
     EXPECT_TRUE(asked) << "Enter on a focused button presses it";
     EXPECT_TRUE(window->isVisible());
+
+    // The main actions have keys of their own, each a different one.
+    QStringList keys;
+    for (const auto *button : window->findChildren<QAbstractButton *>()) {
+        const auto at = button->text().indexOf(QLatin1Char('&'));
+        if (at >= 0)
+            keys << button->text().mid(at + 1, 1).toLower();
+    }
+    keys.sort();
+    EXPECT_EQ(keys.join(""), "abcdemnptw") << "add, about, close, delete, edit, alarm, config, play, notify, show";
+    asked = false;
+    whenModalOpens<QDialog>([&](QDialog &dialog) {
+        asked = true;
+        dialog.reject();
+    });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return asked; })) << "Alt+A adds a server from the server box";
 }
 
 TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
@@ -306,6 +328,16 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
     QTest::mouseClick(&control<QPushButton>(1026), Qt::LeftButton);
     EXPECT_EQ(servers.itemText(0), "My club");
     EXPECT_EQ(shown(1038), "secret");
+    // Masked on the screen until the player asks; a screen reader names the button.
+    auto &password = control<QLineEdit>(1038);
+    auto *show = window->findChild<QToolButton *>("showPasswordButton");
+    EXPECT_EQ(password.echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(show->isVisible());
+    EXPECT_EQ(show->accessibleDescription(), "Show the password in clear text");
+    QTest::mouseClick(show, Qt::LeftButton);
+    EXPECT_EQ(password.echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(show, Qt::LeftButton);
+    EXPECT_EQ(password.echoMode(), QLineEdit::Password);
 
     whenModalOpens([](QWidget &dialog) {
         dialog.findChild<QLineEdit *>("descEdit")->setText("Never kept");
@@ -320,6 +352,8 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
     EXPECT_EQ(shown(1037), "");
     EXPECT_EQ(shown(1038), "");
     EXPECT_EQ(shown(1001), "");
+    EXPECT_EQ(password.echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(show->isVisible()) << "nothing to show";
 }
 
 TEST_F(MainWindowTest, TheAlarmBoxPreviewsTheAlarm)

@@ -180,8 +180,8 @@ TEST(LanguageLoader, FileOverridesBuiltInAndLineEndsDoNotMatter)
                                                     "en")
             << path;
         EXPECT_EQ(table.Resolve("DSTR_GENERIC_OK"), "Gut");
-        EXPECT_EQ(table.Resolve("DSTR_CONFIG_OK"), "Gut");       // built-in reference to the file's text
-        EXPECT_EQ(table.Resolve("DSTR_GENERIC_CLOSE"), "Close"); // not in the file
+        EXPECT_EQ(table.Resolve("DSTR_CONFIG_OK"), "Gut");        // built-in reference to the file's text
+        EXPECT_EQ(table.Resolve("DSTR_GENERIC_CLOSE"), "&Close"); // not in the file
         EXPECT_EQ(table.Resolve("DSTR_MANAGER_TITLE"), "Garrison (with Auto-Addon)");
         EXPECT_EQ(table.size(), builtInDefinitions().size());
     }
