@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, EscapeAndEnterNeitherCloseNorPlay)
             keys << button->text().mid(at + 1, 1).toLower();
     }
     keys.sort();
-    EXPECT_EQ(keys.join(""), "abcdemnptw") << "add, about, close, delete, edit, alarm, config, play, notify, show";
+    EXPECT_EQ(keys.join(""), "abcdenprtw") << "add, about, close, delete, edit, config, play, alarm, notify, show";
     asked = false;
     whenModalOpens<QDialog>([&](QDialog &dialog) {
         asked = true;
