@@ -19,9 +19,9 @@ constexpr int kPollMs = 200;
 } // namespace
 
 BrowserDialog::BrowserDialog(const LanguageTable &language, AddonBrowser *central, InternetBrowser &internet,
-                             QWidget *parent)
+                             const QString &memoryFolder, QWidget *parent)
     : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::BrowserDialog>()), m_browser(central),
-      m_internet(internet)
+      m_internet(internet), m_memory(memoryFolder)
 {
     m_ui->setupUi(this);
     m_internetPage = new InternetPage(internet, this);
@@ -53,9 +53,19 @@ BrowserDialog::BrowserDialog(const LanguageTable &language, AddonBrowser *centra
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_timer, &QTimer::timeout, this, &BrowserDialog::poll);
     m_timer.start(kPollMs);
+    m_memory.restoreSize(*this, QStringLiteral("browser"));
+    if (m_memory.restoreHeader(m_internetPage->header(), QStringLiteral("internet")))
+        m_internetPage->keepChosenWidths();
 }
 
 BrowserDialog::~BrowserDialog() = default;
+
+void BrowserDialog::done(int result)
+{
+    m_memory.saveSize(*this, QStringLiteral("browser"));
+    m_memory.saveHeader(m_internetPage->header(), QStringLiteral("internet"));
+    CToolTipDialog::done(result);
+}
 
 void BrowserDialog::poll()
 {

@@ -4,6 +4,7 @@
 #include "app/AddonBrowser.h"
 #include "app/InternetBrowser.h"
 #include "gui/CToolTipDialog.h"
+#include "gui/WindowMemory.h"
 
 #include <QTimer>
 
@@ -22,10 +23,13 @@ class BrowserDialog final : public CToolTipDialog {
     Q_OBJECT
 
 public:
-    // central: none when no central server is set.
+    // central: none when no central server is set; its size and the
+    // Internet list's widths and sort are kept in the memory's folder.
     BrowserDialog(const LanguageTable &language, AddonBrowser *central, InternetBrowser &internet,
-                  QWidget *parent = nullptr);
+                  const QString &memoryFolder, QWidget *parent = nullptr);
     ~BrowserDialog() override;
+
+    void done(int result) override;
 
     const std::string &selectedAddress() const { return m_selected; }
 
@@ -42,6 +46,7 @@ private:
     class InternetPage *m_internetPage;
     QTimer m_timer;
     std::string m_selected;
+    WindowMemory m_memory;
 };
 
 } // namespace garrison::gui

@@ -38,9 +38,10 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     m_notFull = new QCheckBox(tr("Not full"), this);
     m_notEmpty = new QCheckBox(tr("Not empty"), this);
     m_noPassword = new QCheckBox(tr("No password"), this);
-    m_version = filterEdit(tr("Version"), this);
-    m_mod = filterEdit(tr("Mod"), this);
+    // Made in the order they stand, which is the order Tab takes.
     m_search = filterEdit(tr("Search name, map, mission, address"), this);
+    m_mod = filterEdit(tr("Mod"), this);
+    m_version = filterEdit(tr("Version"), this);
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("internetList"));
     m_list->setAccessibleName(tr("Internet servers"));
@@ -51,8 +52,7 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setModel(&m_model);
     m_list->sortByColumn(static_cast<int>(InternetColumn::Players), Qt::DescendingOrder);
-    m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_list->header()->setSectionResizeMode(static_cast<int>(InternetColumn::Name), QHeaderView::Stretch);
+    m_list->header()->setStretchLastSection(false);
     m_list->setMinimumSize(800, 280);
     m_refresh = new QPushButton(tr("Refresh"), this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -86,6 +86,10 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
         connect(edit, &QLineEdit::textChanged, this, &InternetPage::applyFilter);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &InternetPage::selectionChanged);
     connect(m_list, &QTreeView::doubleClicked, this, &InternetPage::chosen);
+    connect(m_list->header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_fitting)
+            m_widthsChosen = true;
+    });
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         m_browser.refresh();
         showProgress();
@@ -105,9 +109,45 @@ void InternetPage::poll()
 {
     if (m_browser.takeEndedRun()) {
         m_model.reload();
+        fitColumns();
         emit selectionChanged();
     }
     showProgress();
+}
+
+QHeaderView &InternetPage::header() const
+{
+    return *m_list->header();
+}
+
+void InternetPage::keepChosenWidths()
+{
+    m_widthsChosen = true;
+}
+
+void InternetPage::fitColumns()
+{
+    // Widths the player set stay; else every column shows its texts whole
+    // and the name takes what room is left.
+    if (m_widthsChosen)
+        return;
+    m_fitting = true;
+    int used = 0;
+    for (int column = 0; column < m_model.columnCount(); ++column) {
+        m_list->resizeColumnToContents(column);
+        used += m_list->columnWidth(column);
+    }
+    const int name = static_cast<int>(InternetColumn::Name);
+    const int room = m_list->viewport()->width() - used;
+    if (room > 0)
+        m_list->setColumnWidth(name, m_list->columnWidth(name) + room);
+    m_fitting = false;
+}
+
+void InternetPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
 }
 
 void InternetPage::applyFilter()

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -30,12 +31,20 @@ public:
     std::string selectedAddress() const;
     // The dialog's timer: progress, and the rows of an ended run.
     void poll();
+    // The list's header, for widths and sort kept between starts; once
+    // widths are restored (or set by the player) they are not fitted again.
+    QHeaderView &header() const;
+    void keepChosenWidths();
 
 signals:
     void selectionChanged();
     void chosen();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitColumns();
     void applyFilter();
     void showProgress();
 
@@ -52,6 +61,8 @@ private:
     QPushButton *m_refresh;
     QProgressBar *m_progress;
     QLabel *m_status;
+    bool m_widthsChosen = false;
+    bool m_fitting = false;
 };
 
 } // namespace garrison::gui

@@ -525,7 +525,7 @@ void MainWindow::openBrowserDialog()
                 .arg(m_ui->configButton->text()));
         return;
     }
-    BrowserDialog dialog(language(), browser.get(), *internet, this);
+    BrowserDialog dialog(language(), browser.get(), *internet, toQt(m_controller->file("")), this);
     if (dialog.exec() == QDialog::Accepted)
         m_controller->chooseBrowsedServer(dialog.selectedAddress());
 }

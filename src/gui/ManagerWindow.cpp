@@ -28,13 +28,21 @@ namespace {
 
 constexpr int kButtonIds[ManagerModel::kButtons] = {1047, 1050, 1052, 1054, 1059, 1061};
 
+QString viewKey(std::size_t view)
+{
+    return QStringLiteral("manager-view%1").arg(view);
+}
+
 } // namespace
 
 ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &database, ServerEntry *entry,
                              ManagerView firstView, ManagerPlace place, QWidget *parent)
     : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ManagerWindow>()), m_database(database),
-      m_entry(entry), m_place(std::move(place)), m_model(database, language, m_place.databaseFile)
+      m_entry(entry), m_place(std::move(place)), m_model(database, language, m_place.databaseFile),
+      m_memory(QString::fromStdString(m_place.workFolder))
 {
+    for (std::size_t view = 0; view < m_columnWidths.size(); ++view)
+        m_columnWidths[view] = m_memory.widths(viewKey(view));
     m_ui->setupUi(this);
     initialiseToolTips();
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -122,6 +130,7 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
     showView(firstView);
     tick();
     resize(760, 560);
+    m_memory.restoreSize(*this, QStringLiteral("manager"));
 }
 
 ManagerWindow::~ManagerWindow() = default;
@@ -138,6 +147,11 @@ void ManagerWindow::done(int result)
     m_database.offered().installExistingFiles = m_ui->installExistingBox->isChecked();
     if (m_entry && !m_entry->local)
         m_entry->automaticModSelection = m_ui->autoModsBox->isChecked();
+    m_memory.saveSize(*this, QStringLiteral("manager"));
+    for (std::size_t view = 0; view < m_columnWidths.size(); ++view) {
+        if (!m_columnWidths[view].empty())
+            m_memory.saveWidths(m_columnWidths[view], viewKey(view));
+    }
     CToolTipDialog::done(result);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/ManagerModel.h"
 #include "gui/CToolTipDialog.h"
+#include "gui/WindowMemory.h"
 #include "servers/ServerEntry.h"
 
 #include <QTimer>
@@ -80,6 +81,7 @@ private:
     // The column widths of each view as last shown or set by the player:
     // a refresh after an action leaves them as they are.
     std::array<std::vector<int>, 3> m_columnWidths;
+    WindowMemory m_memory;
 };
 
 } // namespace garrison::gui

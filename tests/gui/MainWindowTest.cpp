@@ -30,6 +30,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -758,8 +759,19 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
         };
         EXPECT_EQ(cell(0, InternetColumn::Name), "Busy") << "the fullest first";
         EXPECT_EQ(cell(0, InternetColumn::Players), "3/32");
-        list.sortByColumn(static_cast<int>(InternetColumn::Name), Qt::DescendingOrder);
+        const int name = static_cast<int>(InternetColumn::Name);
+        EXPECT_GE(list.columnWidth(name), static_cast<const QAbstractItemView &>(list).sizeHintForColumn(name))
+            << "the name is not cut";
+        // Tab follows the filters as they stand: search, mod, version.
+        QStringList order;
+        for (QWidget *at = dialog.findChild<QLineEdit *>(); order.size() < 3; at = at->nextInFocusChain()) {
+            if (auto *edit = qobject_cast<QLineEdit *>(at); edit && !edit->accessibleName().isEmpty())
+                order << edit->accessibleName();
+        }
+        EXPECT_EQ(order, (QStringList{"Search name, map, mission, address", "Mod", "Version"}));
+        list.sortByColumn(name, Qt::DescendingOrder);
         EXPECT_EQ(cell(0, InternetColumn::Name), "Quiet");
+        list.header()->resizeSection(static_cast<int>(InternetColumn::Map), 150);
         auto *select = dialog.findChild<QPushButton *>("selectButton");
         EXPECT_FALSE(select->isEnabled());
         list.selectionModel()->select(list.model()->index(1, 0),
@@ -769,6 +781,17 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
     });
     QTest::mouseClick(&control<QPushButton>(1035), Qt::LeftButton);
     EXPECT_EQ(control<QComboBox>(1027).currentText().toStdString(), host + ":2404");
+
+    // Opened again, the list has the width and the sort it was left with.
+    whenModalOpens<BrowserDialog>([&](BrowserDialog &dialog) {
+        auto &list = *dialog.findChild<QTreeView *>("internetList");
+        EXPECT_EQ(list.header()->sortIndicatorSection(), static_cast<int>(InternetColumn::Name));
+        EXPECT_EQ(list.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        ASSERT_TRUE(waitFor([&] { return list.model()->rowCount() == 2; }, 20000));
+        EXPECT_EQ(list.columnWidth(static_cast<int>(InternetColumn::Map)), 150);
+        dialog.reject();
+    });
+    QTest::mouseClick(&control<QPushButton>(1035), Qt::LeftButton);
 }
 
 TEST_F(MainWindowTest, AnUpgradeLinkStagesTheSignedArchiveAndHandsOverToTheSetupProgram)

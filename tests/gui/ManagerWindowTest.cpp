@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolTip>
 #include <QTreeView>
@@ -268,6 +269,20 @@ TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
     click(1057);
     EXPECT_EQ(game.read("@tanks/AddOns/tanks.pbo"), "add-on tanks");
     EXPECT_EQ(detected->text(), "@tanks") << "without closing the Manager";
+
+    // The next Manager opens as this one was left.
+    window->resize(780, 590);
+    window->accept();
+    open(ManagerView::Server, &entry);
+    EXPECT_EQ(window->findChild<QTreeView *>("list")->columnWidth(0), 333);
+    EXPECT_EQ(window->size(), QSize(780, 590));
+    // A size from a larger screen still fits this one.
+    window->resize(5000, 4000);
+    window->accept();
+    open(ManagerView::Server, &entry);
+    const QSize room = window->screen()->availableSize();
+    EXPECT_LE(window->width(), room.width());
+    EXPECT_LE(window->height(), std::max(room.height(), window->minimumSizeHint().height()));
 }
 
 TEST_F(ManagerWindowTest, DeactivatingTheCoreFilesAsksFirst)
