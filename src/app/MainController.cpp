@@ -200,6 +200,7 @@ void MainController::showServerRows()
     for (const auto &entry : m_settings.servers)
         names.push_back(entry.name);
     m_view.setServerRows(names, m_selected);
+    m_view.showNoServerHelp(names.empty());
 }
 
 void MainController::select(int index)

@@ -29,6 +29,8 @@ public:
 
     // The server selection box: its rows and the selected one (-1: none).
     virtual void setServerRows(const std::vector<std::string> &names, int selected) = 0;
+    // With no server in the list, what a new player can do to get one.
+    virtual void showNoServerHelp(bool shown) = 0;
     virtual void setAddressValue(const std::string &text) = 0;
     // secret: a password, shown masked until the player asks to see it.
     virtual void setPasswordValue(const std::string &text, bool secret) = 0;

@@ -9,6 +9,7 @@
 #include "gui/BrowserDialog.h"
 #include "gui/ConfigurationDialog.h"
 #include "gui/EqualModDialog.h"
+#include "gui/GrowingScrollArea.h"
 #include "gui/ManagerWindow.h"
 #include "gui/MissingFilesDialog.h"
 #include "gui/PathSetupDialog.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainSt
     : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::MainWindow>()), m_sound(sound)
 {
     m_ui->setupUi(this);
+    scrollTheValues();
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     initialiseToolTips();
     // The caption blinks while add-ons wait; what a screen reader calls the button does not.
@@ -165,6 +167,15 @@ void MainWindow::done(int result)
         m_controller->shutDown(x(), y());
     }
     CToolTipDialog::done(result);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    // Qt would open a window this tall at two thirds of the screen, scrolled.
+    // Here, before it is mapped, the layouts hold the translated texts.
+    if (!std::exchange(m_fitted, true))
+        fitToScreen();
+    CToolTipDialog::showEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -344,6 +355,7 @@ void MainWindow::showLinkButton(bool shown)
 {
     m_ui->linkButton->setVisible(shown);
     m_ui->newsGroup->setVisible(shown || m_ui->picture->frameCount() > 0);
+    fitToScreen();
 }
 
 void MainWindow::startNewsPicture(const std::string &url)
@@ -369,8 +381,10 @@ void MainWindow::showBannerWhenDecoded()
     if (!m_bannerFrames.valid() || m_bannerFrames.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     // A banner that cannot be fetched or decoded leaves the area as it was.
-    if (m_ui->picture->show(m_bannerFrames.get()))
+    if (m_ui->picture->show(m_bannerFrames.get())) {
         m_ui->newsGroup->show();
+        fitToScreen();
+    }
 }
 
 void MainWindow::openLink(const std::string &link)
@@ -464,6 +478,43 @@ void MainWindow::setServerRows(const std::vector<std::string> &names, int select
     m_ui->serverList->setCurrentIndex(selected);
 }
 
+void MainWindow::fitToScreen()
+{
+    // Room for everything where the screen has it; where it has not, the values scroll.
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty()) // not shown yet: a title bar's worth
+        frame = QSize(0, 2 * fontMetrics().height());
+    const QSize room = where->availableSize() - frame;
+    // A scroll area does not hear of its contents' new sizes by itself.
+    m_valuesArea->updateGeometry();
+    resize(size().expandedTo(sizeHint()).boundedTo(room).expandedTo(minimumSizeHint()));
+}
+
+void MainWindow::scrollTheValues()
+{
+    // On a short screen (1920 x 1080 at 150 %) the server's values scroll,
+    // so that the news, Play now and Close stay on it.
+    constexpr int kLeastValuesHeight = 240;
+    auto *area = new GrowingScrollArea(kLeastValuesHeight, this);
+    m_valuesArea = area;
+    auto *values = new QWidget(area);
+    const int at = m_ui->mainLayout->indexOf(m_ui->columns);
+    m_ui->mainLayout->removeItem(m_ui->columns);
+    m_ui->columns->setParent(nullptr);
+    m_ui->columns->setContentsMargins(0, 0, 0, 0);
+    values->setLayout(m_ui->columns);
+    area->setWidget(values);
+    m_ui->mainLayout->insertWidget(at, area, 1);
+}
+
+void MainWindow::showNoServerHelp(bool shown)
+{
+    m_ui->noServerHelp->setVisible(shown);
+}
+
 void MainWindow::setAddressValue(const std::string &value)
 {
     m_ui->addressValue->setText(toQt(value));
@@ -519,10 +570,9 @@ void MainWindow::openBrowserDialog()
     const auto browser = m_controller->openBrowser();
     const auto internet = m_controller->openInternetBrowser();
     if (!browser && !internet->hasMasters()) {
-        QMessageBox::information(
-            this, text("DSTR_AABROWSER_TITLE"),
-            tr("No central server and no master server is set. Enter their host names on the Linux page of %1.")
-                .arg(m_ui->configButton->text()));
+        QMessageBox::information(this, text("DSTR_AABROWSER_TITLE"),
+                                 text("DSTR_LINUX_NO_MASTERS") + m_ui->configButton->text().remove(QLatin1Char('&')) +
+                                     QLatin1Char('.'));
         return;
     }
     BrowserDialog dialog(language(), browser.get(), *internet, toQt(m_controller->file("")), this);

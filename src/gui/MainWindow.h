@@ -47,6 +47,7 @@ public:
 protected:
     void done(int result) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // Escape does not end the program and Enter starts nothing by itself:
     // closing stays with Close and the window's close button.
     void keyPressEvent(QKeyEvent *event) override;
@@ -64,6 +65,8 @@ private:
     void showBannerWhenFetched();
     void showBannerWhenDecoded();
     void showLinkToolTip();
+    void scrollTheValues();
+    void fitToScreen();
     void openBrowserDialog();
     void leaveTray();
     // The program, the server and its state, for a pointer resting on the icon.
@@ -91,6 +94,7 @@ private:
     void setServerRows(const std::vector<std::string> &names, int selected) override;
     void setAddressValue(const std::string &text) override;
     void setPasswordValue(const std::string &text, bool secret) override;
+    void showNoServerHelp(bool shown) override;
     void enableManager(bool enabled) override;
     void enableServerActions(bool enabled) override;
     void showScanProgress() override;
@@ -117,6 +121,8 @@ private:
     void settingsChanged() override;
 
     std::unique_ptr<Ui::MainWindow> m_ui;
+    bool m_fitted = false;
+    QWidget *m_valuesArea = nullptr; // the server's values, scrolled on a short screen
     SoundOutput &m_sound;
     std::unique_ptr<MainController> m_controller;
     std::map<MonitorField, QLineEdit *> m_fields;

@@ -375,6 +375,7 @@ TEST_F(MainControllerTest, AddEditAndDel)
     auto &main = start();
     EXPECT_EQ(view.selectedRow, -1);
     EXPECT_FALSE(view.serverActions) << "Play now, Edit and Delete with no server to act on";
+    EXPECT_TRUE(view.noServerHelp) << "a first start says how to get a server";
 
     ServerEntry typed = networkEntry(first.text(), "typed name");
     EXPECT_TRUE(main.add(typed));
@@ -382,6 +383,7 @@ TEST_F(MainControllerTest, AddEditAndDel)
     EXPECT_EQ(view.selectedRow, 0);
     EXPECT_TRUE(main.monitoring());
     EXPECT_TRUE(view.serverActions);
+    EXPECT_FALSE(view.noServerHelp);
 
     EXPECT_FALSE(main.add(networkEntry("", "no address")));
     EXPECT_FALSE(main.add(networkEntry("192.0.2.1:port", "no port")));
@@ -403,6 +405,7 @@ TEST_F(MainControllerTest, AddEditAndDel)
     main.removeSelected();
     EXPECT_TRUE(view.rows.empty());
     EXPECT_EQ(view.selectedRow, -1);
+    EXPECT_TRUE(view.noServerHelp) << "the last one gone";
     EXPECT_EQ(view.address, "");
     EXPECT_EQ(view.password, "");
     EXPECT_FALSE(main.monitoring());

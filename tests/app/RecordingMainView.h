@@ -21,6 +21,7 @@ public:
     int selectedRow = -2;
     std::string address, password;
     bool passwordSecret = false;
+    bool noServerHelp = false;
     std::vector<std::pair<std::string, std::string>> players; // name, "score/deaths"
     std::vector<std::string> actions;
     int awaits = 0; // times the first answer was awaited
@@ -68,6 +69,7 @@ public:
         rows = names;
         selectedRow = selected;
     }
+    void showNoServerHelp(bool shown) override { noServerHelp = shown; }
     void setAddressValue(const std::string &text) override { address = text; }
     void setPasswordValue(const std::string &text, bool secret) override
     {

@@ -308,6 +308,9 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
                            control<QPushButton>(1033).isEnabled()};
     };
     EXPECT_EQ(actionsEnabled(), (QList<bool>{false, false, false}));
+    auto *help = window->findChild<QLabel *>("noServerHelp");
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->text().startsWith("No server yet. Know a server's address? Add it with Add."));
     whenModalOpens([&](QWidget &dialog) {
         dialog.findChild<QLineEdit *>("addressEdit")->setText(QString::fromStdString(" " + silent.text() + " "));
         QTest::mouseClick(dialog.findChild<QPushButton *>("okButton"), Qt::LeftButton);
@@ -318,6 +321,7 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
     EXPECT_EQ(servers.itemText(0).toStdString(), silent.text()); // named after its address
     EXPECT_EQ(shown(1037).toStdString(), silent.text());
     EXPECT_EQ(actionsEnabled(), (QList<bool>{true, true, true}));
+    EXPECT_FALSE(help->isVisible());
 
     whenModalOpens([](QWidget &dialog) {
         auto *description = dialog.findChild<QLineEdit *>("descEdit");
@@ -361,9 +365,10 @@ TEST_F(MainWindowTest, TheAlarmBoxPreviewsTheAlarm)
 {
     open();
     auto &alarm = control<QCheckBox>(1044);
-    QTest::mouseClick(&alarm, Qt::LeftButton);
+    const QPoint box(6, alarm.height() / 2); // a check box takes clicks on its box and text alone
+    QTest::mouseClick(&alarm, Qt::LeftButton, {}, box);
     EXPECT_TRUE(alarm.isChecked());
-    QTest::mouseClick(&alarm, Qt::LeftButton);
+    QTest::mouseClick(&alarm, Qt::LeftButton, {}, box);
     EXPECT_EQ(sound.played, std::vector<int>{161});
 }
 
@@ -640,6 +645,10 @@ TEST_F(MainWindowTest, HugeNewsNeverDecidesTheWindowsSize)
     EXPECT_TRUE(link.toolTip().contains("Line 199"));
     EXPECT_LE(window->width(), std::max(before.width(), 1300));
     EXPECT_LE(window->height(), std::max(before.height(), 1000));
+    // With the news showing it still fits a 1920 x 1080 screen at 150 % (1280 x 720) under a panel.
+    const QSize least = window->minimumSizeHint();
+    EXPECT_LE(least.width(), 1280);
+    EXPECT_LE(least.height(), 720 - 64) << least.height();
 
     // 7000 x 4500 pixels: refused from its header, without decoding a pixel.
     EXPECT_TRUE(NewsPicture::decode(pngOf(QSize(7000, 4500))).empty());
