@@ -67,8 +67,10 @@ void CToolTipDialog::describe(QWidget &control, const QString &tip)
     auto *button = qobject_cast<QAbstractButton *>(&control);
     if (!button || !control.accessibleName().isEmpty())
         return;
+    // An empty caption is one the program fills in later (the news): it names the button then.
     const QString caption = button->text();
-    if (std::none_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+    if (!caption.isEmpty() &&
+        std::none_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); }))
         button->setAccessibleName(tip);
 }
 

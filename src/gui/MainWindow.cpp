@@ -80,6 +80,9 @@ MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainSt
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_ui->newsGroup->hide();
+    // Until the server list is read (the game folder may be asked for first) there is nothing to act on.
+    m_ui->showPasswordButton->hide();
+    enableServerActions(false);
     // Room for the longest game state in the language at hand, whatever the font's size.
     int widest = 0;
     for (const auto &state : gameStateTexts(language))

@@ -24,6 +24,7 @@
 #include "support/ZipWriter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -640,6 +641,8 @@ TEST_F(MainWindowTest, HugeNewsNeverDecidesTheWindowsSize)
     QApplication::processEvents();
     EXPECT_EQ(area.size(), QSize(600, 150)) << "scaled down to fit, its proportions kept";
     EXPECT_FALSE(link.text().contains('\n'));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&link)->text(QAccessible::Name), link.text())
+        << "a screen reader reads the news the button shows";
     EXPECT_LE(link.width(), link.fontMetrics().averageCharWidth() * 70);
     EXPECT_TRUE(link.toolTip().startsWith("Line 0 of the longest news ever sent Line 1"));
     EXPECT_TRUE(link.toolTip().contains("Line 199"));
