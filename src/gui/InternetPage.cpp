@@ -35,6 +35,9 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     m_game = new QComboBox(this);
     m_game->addItems({tr("Both games"), tr("Operation Flashpoint"), tr("Flashpoint Resistance")});
     m_game->setAccessibleName(tr("Game"));
+    // On Linux a screen reader names a box by the label it is the buddy of.
+    auto *gameLabel = new QLabel(tr("&Game:"), this);
+    gameLabel->setBuddy(m_game);
     m_notFull = new QCheckBox(tr("Not full"), this);
     m_notEmpty = new QCheckBox(tr("Not empty"), this);
     m_noPassword = new QCheckBox(tr("No password"), this);
@@ -62,7 +65,7 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     m_status->setWordWrap(true);
 
     auto *filters = new QHBoxLayout;
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_game, m_notFull, m_notEmpty, m_noPassword})
+    for (QWidget *widget : std::initializer_list<QWidget *>{gameLabel, m_game, m_notFull, m_notEmpty, m_noPassword})
         filters->addWidget(widget);
     filters->addStretch();
     auto *texts = new QHBoxLayout;
