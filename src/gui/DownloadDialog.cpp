@@ -35,6 +35,8 @@ DownloadDialog::DownloadDialog(const LanguageTable &language, AddonDatabase &dat
     };
     m_ui->fileBar->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_FILE_BAR"));
     m_ui->totalBar->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_TOTAL_BAR"));
+    m_ui->installBar->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_INSTALL_BAR"));
+    m_ui->installingName->setAccessibleName(m_ui->installingLabel->text().remove(QLatin1Char(':')));
     m_ui->downloadingName->setAccessibleName(m_ui->downloadingLabel->text().remove(QLatin1Char(':')));
     m_ui->speedText->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_SPEED"));
     m_ui->elapsedText->setAccessibleName(m_ui->elapsedLabel->text().remove(QLatin1Char(':')));

@@ -183,6 +183,8 @@ TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
         // What a screen reader calls the bars and the times.
         EXPECT_EQ(bar->accessibleName(), "Progress of the package in hand");
         EXPECT_EQ(dialog.findChild<QProgressBar *>("totalBar")->accessibleName(), "Progress of the whole download");
+        EXPECT_EQ(dialog.findChild<QProgressBar *>("installBar")->accessibleName(),
+                  "Progress of the package being installed");
         EXPECT_EQ(dialog.findChild<QLabel *>("leftText")->accessibleName(), "left");
         QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
     });
