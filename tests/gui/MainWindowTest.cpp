@@ -774,6 +774,10 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
         const int name = static_cast<int>(InternetColumn::Name);
         EXPECT_GE(list.columnWidth(name), static_cast<const QAbstractItemView &>(list).sizeHintForColumn(name))
             << "the name is not cut";
+        int widths = 0;
+        for (int column = 0; column < list.model()->columnCount(); ++column)
+            widths += list.columnWidth(column);
+        EXPECT_GE(widths, list.viewport()->width()) << "the name takes the room the others leave";
         // Tab follows the filters as they stand: search, mod, version.
         QStringList order;
         for (QWidget *at = dialog.findChild<QLineEdit *>(); order.size() < 3; at = at->nextInFocusChain()) {

@@ -285,6 +285,15 @@ TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
     const QSize room = window->screen()->availableSize();
     EXPECT_LE(window->width(), room.width());
     EXPECT_LE(window->height(), std::max(room.height(), window->minimumSizeHint().height()));
+
+    // A file of nonsense opens the Manager as a first time would.
+    window->accept();
+    window.reset();
+    work.write("garrison-windows.ini", "[manager]\nsize=@Size(-5 99999)\n[manager-view0]\nwidths=abc, -3, 0\n\x01\xff");
+    open(ManagerView::Server, &entry);
+    EXPECT_GT(window->findChild<QTreeView *>("list")->columnWidth(0), 20);
+    EXPECT_LE(window->height(), std::max(room.height(), window->minimumSizeHint().height()));
+    EXPECT_GT(window->width(), 0);
 }
 
 TEST_F(ManagerWindowTest, DeactivatingTheCoreFilesAsksFirst)
