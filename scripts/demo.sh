@@ -113,13 +113,13 @@ pids+=($!)
   --news-text "Welcome to the Garrison demo" --link http://$address/garrison.html \
   --poll $address:2302 > /dev/null &
 pids+=($!)
-# The Internet page of the browser and `garrison-cli master`: a master listing the demo server
-# and eight more with a few players each.
+# The Internet page of the browser and `garrison-cli master`: a master listing the demo server and
+# eight more with a few players each, encrypted as the games ask for it.
 "$bin/tools/garrison-gameserver" --bind $address --port 2402 --count 8 --name "Loopback server" \
   --seconds "$seconds" > /dev/null &
 pids+=($!)
 python3 "$repo/tools/master/master_peer.py" --bind $address --port 28900 --server $address:2303:opflashr \
-  --range $address:2403:8 > /dev/null &
+  --range $address:2403:8 --enctype encrypted > /dev/null &
 pids+=($!)
 
 mkdir -p game/AddOns game/Res/AddOns game/@WW2_MP_V3/addons game/Missions

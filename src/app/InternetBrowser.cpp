@@ -97,7 +97,7 @@ void InternetBrowser::refresh()
         return;
     auto run = std::make_shared<Run>();
     m_run = run;
-    std::thread([run, masters = m_masters, keys = m_gameKeys, refusals = m_refusals, surveyTime = m_surveyTime] {
+    std::thread([run, masters = m_masters, keys = m_gameKeys, memory = m_memory, surveyTime = m_surveyTime] {
         std::vector<ListedServer> listed;
         std::vector<bool> resistance;
         std::set<std::pair<std::uint32_t, std::uint16_t>> seen;
@@ -108,20 +108,26 @@ void InternetBrowser::refresh()
                     break;
                 request.game = game;
                 request.gameKey = keys.at(game);
-                const std::string asked = request.host + ":" + std::to_string(request.port) + " " + game;
+                const std::string master = request.host + ":" + std::to_string(request.port);
+                const std::string asked = master + " " + game;
                 {
-                    std::lock_guard guard(refusals->lock);
-                    if (const auto earlier = refusals->reasons.find(asked); earlier != refusals->reasons.end()) {
+                    std::lock_guard guard(memory->lock);
+                    if (const auto earlier = memory->refusals.find(asked); earlier != memory->refusals.end()) {
                         failures.push_back(earlier->second + " (" + game + "; not asked again)");
                         continue;
                     }
+                    if (const auto known = memory->exchanges.find(master); known != memory->exchanges.end())
+                        request.exchange = known->second;
                 }
                 const MasterReply reply = fetchMasterList(request);
                 if (reply.failure)
                     failures.push_back(reply.failure.why() + " (" + game + ")");
-                if (reply.refused) {
-                    std::lock_guard guard(refusals->lock);
-                    refusals->reasons[asked] = reply.failure.why();
+                {
+                    std::lock_guard guard(memory->lock);
+                    if (reply.refused)
+                        memory->refusals[asked] = reply.failure.why();
+                    if (reply.exchange)
+                        memory->exchanges[master] = *reply.exchange;
                 }
                 const SurveyTargets targets = surveyTargets(reply.servers, reply.master);
                 if (const std::string skipped = skippedText(targets.skipped); !skipped.empty())

@@ -74,15 +74,17 @@ public:
 
 private:
     struct Run;
-    // What masters turned down, "HOST:PORT GAME" and the reason: not asked again by this browser.
-    struct Refusals {
+    // What this browser learnt of its masters: what they turned down ("HOST:PORT GAME" and the
+    // reason: not asked again), and the exchange each ("HOST:PORT") gave its list by.
+    struct MasterMemory {
         std::mutex lock;
-        std::map<std::string, std::string> reasons;
+        std::map<std::string, std::string> refusals;
+        std::map<std::string, MasterExchange> exchanges;
     };
 
     std::vector<MasterRequest> m_masters;
     std::map<std::string, std::string> m_gameKeys;
-    std::shared_ptr<Refusals> m_refusals = std::make_shared<Refusals>();
+    std::shared_ptr<MasterMemory> m_memory = std::make_shared<MasterMemory>();
     std::vector<std::string> m_badMasters;
     const LanguageTable &m_language;
     std::chrono::seconds m_surveyTime;

@@ -26,6 +26,7 @@ struct MasterOptions {
     std::string master;
     std::string game = "opflashr";
     bool noQuery = false;
+    bool plain = false;
     bool json = false;
     double seconds = 10;
     unsigned rate = 2000;
@@ -92,6 +93,8 @@ int runMaster(const MasterOptions &options)
     const LinuxSettings settings = LinuxSettings::load();
     request.gameKey = settings.masterKeyFor(request.game);
     request.timeout = std::chrono::milliseconds(static_cast<long long>(options.seconds * 1000));
+    if (options.plain)
+        request.exchange = MasterExchange::Plain;
     const MasterReply reply = fetchMasterList(request);
     if (reply.failure) {
         std::cerr << "garrison-cli: " << reply.failure.why() << "\n";
@@ -147,8 +150,11 @@ void addMasterCommand(CLI::App &app, int &exitCode)
         ->check(CLI::IsMember({"opflash", "opflashr"}))
         ->capture_default_str();
     command->add_flag("--no-query", options->noQuery, "only the addresses, without asking the servers");
+    command->add_flag("--plain", options->plain,
+                      "ask for the list in clear only (by default the game's own encrypted exchange is tried "
+                      "first)");
     command->add_flag("--json", options->json, "print JSON");
-    command->add_option("--seconds", options->seconds, "how long to wait for the master")
+    command->add_option("--seconds", options->seconds, "how long to wait for the master (each connection)")
         ->check(waitSeconds())
         ->capture_default_str();
     command->add_option("--rate", options->rate, "packets a second to the servers, at most")

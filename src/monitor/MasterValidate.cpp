@@ -19,7 +19,7 @@ char base64Digit(unsigned value)
 
 } // namespace
 
-std::string masterValidate(std::string_view challenge, std::string_view gameKey)
+std::string masterValidate(std::string_view challenge, std::string_view gameKey, MasterExchange exchange)
 {
     if (challenge.empty() || gameKey.empty())
         return {};
@@ -43,6 +43,10 @@ std::string masterValidate(std::string_view challenge, std::string_view gameKey)
         table[b] = x;
         table[a] = y;
         mixed.push_back(byte ^ table[static_cast<std::uint8_t>(x + y)]);
+    }
+    if (exchange == MasterExchange::Encrypted) {
+        for (std::size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] ^= static_cast<std::uint8_t>(gameKey[i % gameKey.size()]);
     }
     while (mixed.size() % 3)
         mixed.push_back(0);

@@ -16,6 +16,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     explicit TcpStream(Clock::time_point deadline) : m_deadline(deadline) {}
+    void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
     ~TcpStream();
     TcpStream(const TcpStream &) = delete;
     TcpStream &operator=(const TcpStream &) = delete;

@@ -6,6 +6,7 @@
 #include "platform/HostLookup.h"
 #include "support/Loopback.h"
 #include "support/MasterPeerProcess.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,48 @@ TEST_F(InternetBrowserTest, AWrongKeyIsReportedOnceAndNoMastersMeansNoRun)
 
     InternetBrowser none(LinuxSettings{}, language);
     EXPECT_FALSE(none.hasMasters());
+}
+
+std::size_t count(const std::string &text, const std::string &part)
+{
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+// With no key configured: a master that speaks only the encrypted exchange
+// (the community's), and one that knows only the plain exchange and closes
+// on a validate it does not understand. The second is asked in clear again
+// at once, and from then on only in clear.
+TEST_F(InternetBrowserTest, EncryptedAndPlainMastersAreReadWithTheGamesOwnKeys)
+{
+    const std::string host = dottedAddress(address);
+    const test::TempFolder folder;
+    const test::MasterPeerProcess encryptedOnly({"--bind", host, "--port", "28931", "--key", "Y3k7x1", "--enctype",
+                                                 "required", "--bad-validate", "close", "--games", "opflashr",
+                                                 "--server", host + ":2403"});
+    const test::MasterPeerProcess plainOnly({"--bind", host, "--port", "28932", "--key", "h28Doi", "--enctype",
+                                             "ignore", "--bad-validate", "close", "--server", host + ":2407", "--log",
+                                             folder / "plain.log"});
+    ASSERT_TRUE(encryptedOnly.listening() && plainOnly.listening());
+    InternetBrowser browser(masters(host + ":28931," + host + ":28932", ""), language);
+    refreshed(browser);
+    EXPECT_EQ(names(browser, InternetFilter{}), (std::vector<std::string>{"Full house", "Classic CTF"}));
+    auto failures = browser.progress().failures;
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("closed the connection after the validate (wrong key for opflashr?) (opflashr)"),
+              std::string::npos)
+        << failures[0];
+    EXPECT_NE(failures[1].find(":28931: the master refused: Game not supported (opflash)"), std::string::npos)
+        << failures[1];
+
+    refreshed(browser);
+    EXPECT_EQ(names(browser, InternetFilter{}), (std::vector<std::string>{"Full house", "Classic CTF"}));
+    const std::string log = folder.read("plain.log");
+    EXPECT_EQ(count(log, "enctype 2 opflash\n"), 1u) << log;
+    EXPECT_EQ(count(log, "enctype 0 opflash\n"), 2u) << "the plain exchange remembered:\n" << log;
+    EXPECT_EQ(count(log, "opflashr"), 4u) << "the other game asked both ways once, then not again:\n" << log;
 }
 
 } // namespace

@@ -74,10 +74,45 @@ rm garrison-linux.conf
 
 # With nothing configured each game answers with its own key, whatever bytes its challenge holds.
 master 28909 --key Y3k7x1 --challenge '9{RM\/' --range "$address:20001:3"
-said=$("$cli" master "$address:28909" --no-query)
+said=$("$cli" master "$address:28909" --no-query --plain)
 status_is "the game's own key" $? 0
 same "listed with the built-in key" "$(wc -l <<< "$said")" 3
 contains "the whole challenge answered" "$(cat master-28909.log)" "validate ok opflashr cHCbag/i"
+
+# The community's master: only the encrypted exchange (a request in clear is held without a byte), a
+# silent close on a wrong key, one game. Every server listed, with nothing configured.
+master 28913 --key Y3k7x1 --enctype required --bad-validate close --games opflashr --range "$address:20001:60"
+json=$("$cli" master "$address:28913" --json)
+status_is "an encrypted list" $? 0
+same "all 60 listed and answered" "$(python3 -c '
+import json, sys
+rows = json.load(sys.stdin)
+print(len(rows), sum(r["answered"] for r in rows), sum(r["players"] for r in rows))' <<< "$json")" "60 60 150"
+contains "asked as the game asks" "$(cat master-28913.log)" "validate ok opflashr"
+said=$("$cli" master "$address:28913" --plain --seconds 1 2>&1)
+status_is "asked in clear" $? 1
+contains "held, as that master does" "$said" "timed out"
+start=$SECONDS
+said=$("$cli" master "$address:28913" --game opflash 2>&1)
+status_is "a game it does not carry" $? 1
+contains "its reason, at once" "$said" "the master refused: Game not supported"
+holds "at once ($((SECONDS - start)) s)" test $((SECONDS - start)) -le 3
+echo "master_key_opflashr = wrong1" > garrison-linux.conf
+start=$SECONDS
+said=$("$cli" master "$address:28913" 2>&1)
+status_is "a wrong key" $? 1
+contains "the likely reason" "$said" "the master closed the connection after the validate (wrong key for opflashr?)"
+holds "said within 4 s, though the master holds a request in clear ($((SECONDS - start)) s)" \
+  test $((SECONDS - start)) -le 4
+rm garrison-linux.conf
+master 28914 --key Y3k7x1 --enctype required --behaviour half --range "$address:20001:60"
+said=$("$cli" master "$address:28914" --no-query 2>&1)
+status_is "half an encrypted list" $? 1
+contains "no servers made up of it" "$said" "not whole servers"
+# A master that knows only the plain exchange closes on the mixed validate: asked again in clear.
+master 28915 --key Y3k7x1 --enctype ignore --bad-validate close --range "$address:20001:60"
+same "a plain master after the probe" "$("$cli" master "$address:28915" --no-query)" "$(tail -n 60 <<< "$text")"
+same "asked both ways" "$(grep -c enctype master-28915.log)" 2
 master 28910 --key h28Doi --bad-validate close --range "$address:20001:2"
 same "the other game's own key" "$("$cli" master "$address:28910" --game opflash --no-query | wc -l)" 2
 # A key for one game alone; what masters do with a wrong one, and with a game they do not carry.
@@ -103,9 +138,10 @@ master 28901 --behaviour garbage --range "$address:20001:5"
 master 28902 --behaviour close-early
 master 28903 --behaviour half --range "$address:20001:60"
 master 28904 --behaviour silent
-for case in "28901|not whole servers" "28902|closed the connection after the validate" "28903|ended early" \
+for case in "28901|not whole servers" "28902|closed the connection after the validate" "28903 --plain|ended early" \
   "28904|timed out" "28999|cannot connect"; do
-  said=$("$cli" master "$address:${case%%|*}" --seconds 1 2>&1)
+  # shellcheck disable=SC2086
+  said=$("$cli" master "$address:"${case%%|*} --seconds 1 2>&1)
   status_is "master ${case%%|*}" $? 1
   contains "master ${case%%|*}" "$said" "${case#*|}"
 done

@@ -755,7 +755,9 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
         games.push_back(std::make_unique<peers::GameServerPeer>(config));
         ASSERT_TRUE(games.back()->start());
     }
-    test::MasterPeerProcess master({"--bind", host, "--port", "28900", "--range", host + ":2403:2"});
+    // A master as the community runs it: the encrypted exchange only, the game's own key, one game.
+    test::MasterPeerProcess master({"--bind", host, "--port", "28900", "--range", host + ":2403:2", "--key", "Y3k7x1",
+                                    "--enctype", "required", "--bad-validate", "close", "--games", "opflashr"});
     ASSERT_TRUE(master.listening());
     temp.write("garrison-linux.conf", "runner = true\nmaster_hosts = " + host + "\n");
     open();

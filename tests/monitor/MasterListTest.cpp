@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/MasterList.h"
+#include "monitor/MasterListCipher.h"
 #include "monitor/MasterValidate.h"
 #include "monitor/SurveyedServer.h"
 
@@ -21,6 +22,64 @@ TEST(MasterValidate, AnswersTheChallengeWithTheGamesKey)
     // The games' own keys, and a challenge with a backslash in it, as the community's masters send.
     EXPECT_EQ(masterValidate("ABCDEF", "Y3k7x1"), "mMvAfBgK");
     EXPECT_EQ(masterValidate("9{RM\\/", "Y3k7x1"), "cHCbag/i");
+    // The encrypted exchange mixes the key in: the community's master's own answer.
+    EXPECT_EQ(masterValidate("ABCDEF", "Y3k7x1", MasterExchange::Encrypted), "wfirS2A7");
+}
+
+std::string fromHex(std::string_view hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return bytes;
+}
+
+// Encrypted lists as the master peer sends them (its own implementation of
+// the cipher): twelve servers, more than one 63-byte block of the key
+// stream, under an 8-byte seed; and a seed shorter than the key, so that
+// the key's XOR reaches into the list.
+TEST(MasterListCipher, DecryptsTheListsOfTheEncryptedExchange)
+{
+    const auto twelve = decryptMasterList(
+        fromHex("e4592249043c646677630264a8479b0a351736249c154095bdc7ec805d709c315446fb20f5a540be30c238709cb8375b3909"
+                "9484be652ea811e8f9255fce8052b9c426046c159e4dbe3dd348a67576a537d459c46a126c"),
+        "Y3k7x1");
+    std::string expected;
+    for (int i = 0; i < 12; ++i) { // 198.51.100.(i + 1), port 2303 + 2i
+        const int port = 2303 + 2 * i;
+        expected +=
+            "\xC6\x33\x64"s + static_cast<char>(i + 1) + static_cast<char>(port >> 8) + static_cast<char>(port & 0xFF);
+    }
+    ASSERT_TRUE(twelve);
+    EXPECT_EQ(*twelve, expected);
+    std::vector<ListedServer> servers;
+    ASSERT_FALSE(parseMasterList(*twelve + "\\final\\", servers));
+    EXPECT_EQ(listedServerText(servers.back().address, servers.back().queryPort), "198.51.100.12:2325");
+
+    const auto shortSeed =
+        decryptMasterList(fromHex("e8c980fb903f02da8f3be24ef0ccff0940abf13e3c6db48fe0edd508a976"), "h28Doi");
+    ASSERT_TRUE(shortSeed);
+    EXPECT_EQ(*shortSeed, expected.substr(0, 12) + "\\final\\");
+    EXPECT_NE(decryptMasterList(fromHex("e8c980fb903f02da8f3be24ef0ccff0940abf13e3c6db48fe0edd508a976"), "Y3k7x1"),
+              shortSeed)
+        << "another game's key";
+}
+
+// What a hostile or broken master can send: no seed, a seed longer than
+// the reply, a reply shorter than its padding, or more than the key stream
+// reaches (4,096 blocks of 63 bytes); each is refused, never read past.
+TEST(MasterListCipher, RefusesWhatCannotBeAnEncryptedList)
+{
+    const std::string seed(8, 'x');
+    const std::string header = "\xE4"s + seed; // 8 ^ 0xEC
+    for (const std::string &reply : {""s, "\xEC"s + std::string(20, 'a'), "\xE5"s + seed, header + "12345",
+                                     header + std::string(4096 * 63 + 1, '\0')}) {
+        EXPECT_FALSE(decryptMasterList(reply, "Y3k7x1")) << reply.size() << " bytes";
+    }
+    EXPECT_EQ(decryptMasterList(header + "123456", "Y3k7x1"), "") << "an empty list: only the padding";
+    const auto longest = decryptMasterList(header + std::string(4096 * 63, '\0'), "Y3k7x1");
+    ASSERT_TRUE(longest);
+    EXPECT_EQ(longest->size(), 4096u * 63 - 6);
 }
 
 // What masters say when they turn a request down: the reason is shown, a
