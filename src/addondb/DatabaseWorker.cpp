@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "addondb/DatabaseWorker.h"
 
+#include "addondb/DatabaseLoad.h"
 #include "addondb/FileScanner.h"
-#include "addondb/JournalRecovery.h"
-#include "platform/FileSystem.h"
-#include "platform/KeepAside.h"
 #include "platform/ThreadPriority.h"
 
 namespace garrison {
@@ -27,18 +25,7 @@ void DatabaseWorker::join()
 void DatabaseWorker::run()
 {
     lowerCurrentThreadPriority();
-    // An empty file holds nothing to lose.
-    const auto info = entryInfo(m_databasePath);
-    const bool there = info && info->size > 0;
-    if (!DatabaseFile::load(m_database, m_databasePath) && there) {
-        // The scan would save over it: the player's packages are kept aside instead.
-        const auto aside = keepAside(m_databasePath);
-        m_notes.push_back(aside ? DatabaseFile::kFileName + std::string(" could not be read; it is kept as ") + *aside +
-                                      " and the game folder is scanned anew"
-                                : DatabaseFile::kFileName + std::string(" could not be read, nor be kept aside"));
-    }
-    const auto undone = openChangeJournal(m_database, m_databasePath);
-    m_notes.insert(m_notes.end(), undone.begin(), undone.end());
+    m_notes = loadDatabaseFile(m_database, m_databasePath, true).notes;
     FileScanner scanner(m_database);
     if (m_packer)
         scanner.packAhead(*m_packer);

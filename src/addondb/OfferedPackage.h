@@ -49,7 +49,6 @@ struct OfferedList {
     std::vector<OfferedPackage> packages;
     std::vector<DeactivationEntry> deactivations;
     std::string installRedirect; // "", "AddOns\", "Res\AddOns\" or "<mod>\AddOns\"
-    bool installExistingFiles = true;
 };
 
 } // namespace garrison

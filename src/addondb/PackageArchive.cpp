@@ -197,7 +197,7 @@ bool PackageArchive::prepareFile(const PlannedFile &file, std::size_t package, s
         } else {
             bytesDone += file.size;
         }
-    } else if (offered && !m_database.offered().installExistingFiles) {
+    } else if (offered && !m_installExisting) {
         for (FileNode *match : offered->matches) {
             if (match && !match->isFolder() && match->crc == file.crc && match->size == file.size &&
                 equalsNoCase(match->name(), fileName)) {

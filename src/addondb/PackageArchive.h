@@ -37,6 +37,10 @@ public:
     PackageArchive(const PackageArchive &) = delete;
     PackageArchive &operator=(const PackageArchive &) = delete;
 
+    // The player's "Install existing files": when off, a file of an offered
+    // package that the game folder holds already (same name, size and CRC)
+    // is taken into the package as it is, not written again.
+    void installExistingFiles(bool install) { m_installExisting = install; }
     // offered: the package the archive was downloaded for, or null. The
     // counters may be read by another thread while this runs.
     bool install(std::atomic<std::uint64_t> &bytesDone, std::atomic<std::uint64_t> &bytesTotal,
@@ -79,6 +83,7 @@ private:
     std::string m_shownName;
     std::string m_failure;
     std::string m_packageName;
+    bool m_installExisting = true;
     InstallRollback *m_rollback = nullptr;
     std::vector<std::string> m_newFolders; // native, without the trailing "/"
     FolderNames m_names;                   // the game folders as the plan found them

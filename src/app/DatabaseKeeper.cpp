@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DatabaseKeeper.h"
 
-#include "addondb/OfferedBlock.h"
 #include "app/AfterInstall.h"
 #include "autoaddon/OfferedModel.h"
 #include "platform/FileSystem.h"
@@ -61,23 +60,19 @@ std::vector<std::string> DatabaseKeeper::finishScan()
     return notes;
 }
 
-void DatabaseKeeper::forgetOfferedList(bool installExisting)
+void DatabaseKeeper::forgetOfferedList()
 {
-    // The player's "Install existing files" is no part of a server's list.
     m_database.offered() = OfferedList{};
-    m_database.offered().installExistingFiles = installExisting;
 }
 
-std::optional<bool> DatabaseKeeper::takeUpWaitingList(const MemoryStream &offeredList, bool installExisting)
+std::optional<bool> DatabaseKeeper::takeUpWaitingList(const MemoryStream &offeredList)
 {
     if (!m_listWaiting || m_managerOpen)
         return std::nullopt;
     m_listWaiting = false;
     if (!m_ready)
         return std::nullopt;
-    forgetOfferedList(installExisting);
-    parseOfferedBlock(std::span(offeredList.data(), offeredList.size()), m_database.offered());
-    evaluateArrivedList(m_database.offered(), m_database);
+    takeUpOfferedList(std::span(offeredList.data(), offeredList.size()), m_database);
     return downloadsWanted();
 }
 

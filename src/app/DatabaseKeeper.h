@@ -42,15 +42,15 @@ public:
     const AddonDatabase &database() const { return m_database; }
     const std::string &file() const { return m_file; }
 
-    // A new server: no list, and the player's "Install existing files" kept.
-    void forgetOfferedList(bool installExisting);
+    // A new server: no list.
+    void forgetOfferedList();
     // The monitor cycle wrote a list: it is taken up after the tick, and
     // not while the Manager works on the old one (a download, too).
     void listArrived() { m_listWaiting = true; }
     void managerOpening() { m_managerOpen = true; }
     void managerClosed() { m_managerOpen = false; }
     // The waiting list parsed and evaluated; whether downloads are wanted, when one was taken up.
-    std::optional<bool> takeUpWaitingList(const MemoryStream &offeredList, bool installExisting);
+    std::optional<bool> takeUpWaitingList(const MemoryStream &offeredList);
     bool downloadsWanted();
 
     Failure save();

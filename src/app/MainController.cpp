@@ -49,7 +49,7 @@ std::optional<std::uint32_t> dottedOnly(const std::string &host)
 
 MainController::MainController(MainView &view, const LanguageTable &language, MainStart start)
     : m_view(view), m_language(language), m_start(std::move(start)),
-      m_endpoint(m_status, m_start.pollInterval, m_start.folder),
+      m_endpoint(m_status, m_start.pollInterval, m_start.folder), m_polled(m_endpoint, m_status),
       m_cycle(m_view, *this, m_status, language, m_offeredList), m_database(language, file(DatabaseFile::kFileName)),
       m_news(view, language, m_status, m_endpoint, m_start)
 {
@@ -167,7 +167,7 @@ void MainController::tellSave(const Failure &failure, bool &failing, const char 
 
 void MainController::forgetOfferedList()
 {
-    m_database.forgetOfferedList(m_settings.options.installExisting);
+    m_database.forgetOfferedList();
 }
 
 void MainController::saveDatabase()
@@ -183,7 +183,7 @@ void MainController::tick(std::uint32_t now)
     if (m_database.takeScanStart())
         m_cycle.scanStarted(now);
     m_cycle.tick(now);
-    if (const auto wanted = m_database.takeUpWaitingList(m_offeredList, m_settings.options.installExisting))
+    if (const auto wanted = m_database.takeUpWaitingList(m_offeredList))
         m_cycle.setDownloadsWanted(*wanted);
 }
 
@@ -246,20 +246,13 @@ void MainController::resetForSelection(const ServerEntry *entry)
     m_resolvedHost.clear();
     m_cycle.setDownloadsWanted(false);
     forgetOfferedList();
-    if (m_monitoring) {
-        m_endpoint.post(StopPolling{});
-        m_monitoring = false;
+    if (m_polled.polling()) {
         m_cycle.setMonitoring(false);
         m_view.clearLaunchBox();
         m_view.clearAlarmBox();
         m_view.enableLaunchBox(false);
     }
-    {
-        std::lock_guard guard(m_status.lock);
-        m_status.password = entry ? entry->password : std::string();
-        m_status.record = ServerStatus{};
-        m_status.generation = ++m_generation;
-    }
+    m_polled.choose(entry ? entry->password : std::string());
     for (const auto field : kValueFields)
         m_view.setFieldText(field, {});
     if (entry && entry->local)
@@ -288,9 +281,7 @@ void MainController::showBadAddress(const std::string &why)
 void MainController::watch(std::uint32_t address, const std::string &portText)
 {
     m_resolvedAddress = address;
-    m_endpoint.post(SetTarget{address, *parsePortText(portText), m_generation});
-    m_endpoint.post(StartPolling{m_generation});
-    m_monitoring = true;
+    m_polled.poll(address, *parsePortText(portText));
     m_cycle.setMonitoring(true);
     m_view.awaitFirstAnswer();
 }
@@ -417,10 +408,10 @@ ServerEntry *MainController::selectedEntryForManager()
     return m_selected < 0 ? nullptr : &m_settings.servers[static_cast<std::size_t>(m_selected)];
 }
 
-void MainController::managerClosed()
+void MainController::managerClosed(bool installExisting)
 {
     m_database.managerClosed();
-    m_settings.options.installExisting = m_database.database().offered().installExistingFiles;
+    m_settings.options.installExisting = installExisting;
     if (m_database.ready())
         m_cycle.setDownloadsWanted(m_database.downloadsWanted());
     saveSettings();
@@ -476,7 +467,7 @@ void MainController::scanEnded()
     for (const auto &note : notes)
         m_view.showNotice(note);
     // The server has been polled all along; its Auto-Addon list is asked for now.
-    if (m_monitoring)
+    if (m_polled.polling())
         m_endpoint.post(AddonListWanted{});
 }
 

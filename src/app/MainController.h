@@ -9,6 +9,7 @@
 #include "app/MainStart.h"
 #include "app/MainView.h"
 #include "app/NewsAndUpgrade.h"
+#include "app/PolledServer.h"
 #include "common/MemoryStream.h"
 #include "lang/LanguageTable.h"
 #include "monitor/MonitorCycle.h"
@@ -65,8 +66,11 @@ public:
     // While the Manager is open it works on the offered list (a download
     // from another thread, too): a list that arrives meanwhile waits.
     void managerOpening() { m_database.managerOpening(); }
-    // After the Manager: is anything still missing? The entry's changes are kept.
-    void managerClosed();
+    // The player's "Install existing files", as the Manager shows it.
+    bool installExisting() const { return m_settings.options.installExisting; }
+    // After the Manager: is anything still missing? The entry's changes and
+    // the player's "Install existing files" are kept.
+    void managerClosed(bool installExisting);
 
     // The configuration dialog's values, and its OK (the window then restarts
     // the program). A reset needs a database whose scan has ended.
@@ -100,7 +104,7 @@ public:
     const Options &options() const { return m_settings.options; }
     AddonDatabase &database() { return m_database.database(); }
     bool databaseReady() const { return m_database.ready(); }
-    bool monitoring() const { return m_monitoring; }
+    bool monitoring() const { return m_polled.polling(); }
 
 private:
     // MonitorDecisions.
@@ -133,12 +137,12 @@ private:
     StatusStore m_status;
     MemoryStream m_offeredList;
     MonitorEndpoint m_endpoint;
+    PolledServer m_polled;
     MonitorCycle m_cycle;
     DatabaseKeeper m_database;
     NewsAndUpgrade m_news;
 
     int m_selected = -1;
-    bool m_monitoring = false;
     std::unique_ptr<HostLookupTask> m_lookup;
     LinuxSettings m_linux;
     std::string m_lookupPort;
@@ -146,7 +150,6 @@ private:
     std::string m_resolvedHost;
     std::uint32_t m_resolvedAddress = 0;
     // Counts the selections: the one the status record and the worker's target belong to.
-    std::uint32_t m_generation = 0;
 };
 
 } // namespace garrison

@@ -400,9 +400,9 @@ std::size_t ManagerModel::firstEditablePackage(const std::vector<std::size_t> &r
     return packages.empty() ? ManagerRow::kNone : packages.front();
 }
 
-void ManagerModel::downloaded()
+void ManagerModel::downloaded(const Failure &saved)
 {
-    tellSave(settleAfterInstall(m_database, m_databaseFile));
+    tellSave(saved);
     refill();
 }
 

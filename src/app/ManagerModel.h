@@ -80,8 +80,11 @@ public:
     void choosePackage(int choice);
     bool readOnlyFiles() const { return m_readOnly; }
 
-    // After the download window: the new add-on folders and packages taken in.
-    void downloaded();
+    // The player's "Install existing files", for the downloads; the caller keeps it in garrison.sav.
+    void setInstallExisting(bool install) { m_installExisting = install; }
+    bool installExisting() const { return m_installExisting; }
+    // After the download window: the database settled by the download (saved is that save's outcome).
+    void downloaded(const Failure &saved);
 
     // Server view.
     void flag(const std::vector<std::size_t> &rows);
@@ -143,6 +146,7 @@ private:
     std::string m_databaseFile;
     std::string m_saveProblem;
     bool m_saveFailing = false;
+    bool m_installExisting = true;
     std::size_t m_sortColumn = ManagerRow::kNone; // of the view shown; none: the database's order
     ManagerView m_view = ManagerView::Packages;
     std::vector<ManagerRow> m_rows;

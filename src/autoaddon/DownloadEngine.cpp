@@ -220,6 +220,7 @@ void DownloadEngine::install(Slot &slot)
     const auto slash = package.url.find_last_of("/\\");
     const std::string zipName = slash == std::string::npos ? package.url : package.url.substr(slash + 1);
     PackageArchive archive(m_database, slot.partial->path(), zipName.empty() ? package.name : zipName);
+    archive.installExistingFiles(m_settings.installExistingFiles);
     const bool done = archive.install(m_installDone, m_installTotal, &package);
     // Saved before the zip goes: until then the journal can still take the package back whole.
     // A failed save leaves the journal, and the sequence's own save says why.

@@ -43,6 +43,7 @@ struct DownloadSettings {
     RetryPauses retryPauses = defaultRetryPauses();
     std::uint64_t minRate = 1024; // bytes a second; slower for slowLimit is a break too (0: never)
     std::chrono::seconds slowLimit{60};
+    bool installExistingFiles = true; // the player's choice (see PackageArchive::installExistingFiles)
 };
 
 // Downloads the flagged offered packages, several at once, and installs them

@@ -2,6 +2,7 @@
 #include "autoaddon/OfferedModel.h"
 
 #include "addondb/InstalledCopy.h"
+#include "addondb/OfferedBlock.h"
 #include "common/SizeText.h"
 #include "common/TextCompare.h"
 #include "common/WordSplit.h"
@@ -211,6 +212,14 @@ bool downloadsWanted(OfferedList &list, AddonDatabase &database)
     // Every status first: the Manager shows them all, not only up to the first missing one.
     refreshInstallStatus(list, database);
     return std::any_of(list.packages.begin(), list.packages.end(), neededAndMissing);
+}
+
+bool takeUpOfferedList(std::span<const std::uint8_t> block, AddonDatabase &database)
+{
+    database.offered() = OfferedList{};
+    const bool whole = parseOfferedBlock(block, database.offered());
+    evaluateArrivedList(database.offered(), database);
+    return whole;
 }
 
 } // namespace garrison

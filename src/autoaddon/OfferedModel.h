@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ void computeInstallStatus(OfferedPackage &package, AddonDatabase &database);
 // A list that has just arrived: every status computed, and the packages that
 // are recommended or required and not installed flagged for download.
 void evaluateArrivedList(OfferedList &list, AddonDatabase &database);
+// The list an Auto-Addon server sent, in place of the database's last one:
+// read and evaluated. False when it was cut short (the packages read whole
+// are kept).
+bool takeUpOfferedList(std::span<const std::uint8_t> block, AddonDatabase &database);
 void refreshInstallStatus(OfferedList &list, AddonDatabase &database);
 // Recommended or required, and not installed as the server has it.
 bool neededAndMissing(const OfferedPackage &package);

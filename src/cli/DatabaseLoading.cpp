@@ -2,6 +2,7 @@
 #include "cli/DatabaseLoading.h"
 
 #include "addondb/DatabaseFile.h"
+#include "addondb/DatabaseLoad.h"
 #include "addondb/JournalRecovery.h"
 #include "common/DisplayText.h"
 #include "platform/FileSystem.h"
@@ -72,12 +73,13 @@ bool loadDatabase(AddonDatabase &database, const std::string &gameFolderOption, 
         !lockWorkFolder(lock, FolderLock::Mode::Exclusive))
         return false;
     database.setGameFolder(folder->folder);
-    if (!DatabaseFile::load(database)) {
+    const DatabaseLoad load = loadDatabaseFile(database, DatabaseFile::kFileName, false);
+    if (!load.loaded) {
         std::cerr << "garrison-cli: no readable " << DatabaseFile::kFileName
                   << " here; run garrison-cli scan first (it keeps a damaged one aside)\n";
         return false;
     }
-    for (const auto &note : openChangeJournal(database, DatabaseFile::kFileName))
+    for (const auto &note : load.notes)
         std::cerr << "garrison-cli: " << displayText(note) << "\n";
     database.derive();
     return true;

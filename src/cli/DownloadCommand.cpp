@@ -3,8 +3,7 @@
 
 #include "addondb/DatabaseFile.h"
 #include "addondb/OfferedBlock.h"
-#include "app/AfterInstall.h"
-#include "app/LinuxDownloadSettings.h"
+#include "app/PackageDownload.h"
 #include "autoaddon/DownloadEngine.h"
 #include "autoaddon/OfferedModel.h"
 #include "cli/DatabaseLoading.h"
@@ -30,6 +29,7 @@ struct DownloadOptions {
     std::string password;
     std::vector<std::string> flags;
     std::string installFolder;
+    std::string installExisting; // "yes", "no", or "": as garrison.sav says
     std::string gameFolder;
     double seconds = 8;
 };
@@ -47,6 +47,10 @@ int runDownload(const DownloadOptions &options)
     const auto target = resolveAddressArgument(options.address, 0);
     if (!target)
         return 2;
+    // The player's "Install existing files", as the Manager keeps it.
+    const auto settings = loadSettings();
+    if (!settings)
+        return 1;
     const LanguageTable language = loadLanguageTable();
     AddonDatabase database(language);
     FolderLock lock(DatabaseFile::kLockName);
@@ -65,24 +69,21 @@ int runDownload(const DownloadOptions &options)
         }
         found->flagged = true;
     }
-    const auto redirect = installRedirectFor(
-        options.installFolder.empty() ? language.Resolve("DSTR_MANAGER_AA_DEFAULT") : options.installFolder, language);
-    if (!redirect) {
+    PackageDownload run(database, language, DownloadPlace{"", DatabaseFile::kFileName, options.allowFileUrls});
+    if (!run.chooseInstallFolder(options.installFolder.empty() ? language.Resolve("DSTR_MANAGER_AA_DEFAULT")
+                                                               : options.installFolder)) {
         std::cerr << "garrison-cli: " << displayText(language.Resolve("DSTR_MANAGER_AA_INVFOL")) << ": \""
                   << options.installFolder << "\"\n";
         return 2;
     }
-    offered.installRedirect = *redirect;
 
     std::vector<std::string> skipped;
     for (const auto &package : offered.packages) {
         if (!package.flagged)
             skipped.push_back(package.name);
     }
-    DownloadEngine engine(database, language, {}, downloadSettingsFrom(LinuxSettings::load()));
-    engine.allowFileUrls(options.allowFileUrls);
-    engine.saveEachInstallTo(DatabaseFile::kFileName);
-    engine.start();
+    DownloadEngine &engine = run.start(options.installExisting.empty() ? settings->options.installExisting
+                                                                       : options.installExisting == "yes");
     const bool terminal = isatty(STDERR_FILENO);
     bool progressShown = false;
     const auto printNotices = [&] {
@@ -101,12 +102,10 @@ int runDownload(const DownloadOptions &options)
             progressShown = true;
         }
     }
-    engine.wait();
+    const Failure notSaved = run.finish();
     printNotices();
     if (progressShown)
         std::cerr << "\n";
-    // What the Manager does after a download, so both leave the same statuses.
-    const Failure notSaved = settleAfterInstall(database, DatabaseFile::kFileName);
 
     int failures = 0;
     for (const auto &outcome : engine.outcomes()) {
@@ -141,6 +140,11 @@ void addDownloadCommand(CLI::App &app, int &exitCode)
     command->add_option("--flag", options->flags, "also download this package (repeatable)");
     command->add_option("--install-folder", options->installFolder,
                         "<default>, <addons>, <res> or a mod folder to install add-ons into");
+    command
+        ->add_option("--install-existing", options->installExisting,
+                     "yes: a file the game folder holds elsewhere is installed anew; no: it is taken into the "
+                     "package as it is (default: the Manager's \"Install existing files\" in garrison.sav)")
+        ->check(CLI::IsMember({"yes", "no"}));
     command->add_option("--game-folder", options->gameFolder, "the game folder (default: from garrison.sav)");
     command->add_option("--seconds", options->seconds, "how long to wait for the list")
         ->check(waitSeconds())

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ServerQuery.h"
 
-#include "addondb/OfferedBlock.h"
+#include "app/PolledServer.h"
 #include "autoaddon/OfferedModel.h"
 #include "common/DisplayText.h"
 #include "monitor/AddonServerText.h"
@@ -41,14 +41,14 @@ QueryResult queryServer(const ResolvedAddress &target, const std::string &passwo
     StatusStore status;
     // Without a window there is no database scan to wait for.
     status.addonDatabaseReady = true;
-    status.password = password;
     MonitorEndpoint endpoint(status);
     QueryResult result;
     if (!endpoint.create())
         return result;
     endpoint.start();
-    endpoint.post(SetTarget{target.address, target.port});
-    endpoint.post(StartPolling{});
+    PolledServer polled(endpoint, status);
+    polled.choose(password);
+    polled.poll(target.address, target.port);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
         {
@@ -74,9 +74,8 @@ bool receiveOfferedList(AddonDatabase &database, const ResolvedAddress &target, 
                   << displayText(addonServerText(query.record, true, database.language())) << ")\n";
         return false;
     }
-    if (!parseOfferedBlock(*query.offeredList, database.offered()))
+    if (!takeUpOfferedList(*query.offeredList, database))
         std::cerr << "garrison-cli: the package list was cut short; the packages read whole are kept\n";
-    evaluateArrivedList(database.offered(), database);
     return true;
 }
 

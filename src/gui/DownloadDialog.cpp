@@ -21,11 +21,8 @@ void showBar(QProgressBar &bar, const DownloadDisplay::Bar &values)
 
 } // namespace
 
-DownloadDialog::DownloadDialog(const LanguageTable &language, AddonDatabase &database, const std::string &workFolder,
-                               const std::string &databaseFile, bool allowFileUrls, DownloadSettings settings,
-                               QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::DownloadDialog>()),
-      m_engine(database, language, workFolder, std::move(settings))
+DownloadDialog::DownloadDialog(const LanguageTable &language, DownloadEngine &engine, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::DownloadDialog>()), m_engine(engine)
 {
     m_ui->setupUi(this);
     translateWindow(*this, language);
@@ -44,9 +41,6 @@ DownloadDialog::DownloadDialog(const LanguageTable &language, AddonDatabase &dat
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &DownloadDialog::reject);
     connect(&m_barsTimer, &QTimer::timeout, this, &DownloadDialog::showBars);
     connect(&m_textsTimer, &QTimer::timeout, this, &DownloadDialog::showTexts);
-    m_engine.allowFileUrls(allowFileUrls);
-    m_engine.saveEachInstallTo(databaseFile);
-    m_engine.start();
     m_barsTimer.start(100);
     m_textsTimer.start(500);
 }

@@ -21,10 +21,8 @@ class DownloadDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    // databaseFile: saved after each package installed ("" saves nothing).
-    DownloadDialog(const LanguageTable &language, AddonDatabase &database, const std::string &workFolder,
-                   const std::string &databaseFile, bool allowFileUrls, DownloadSettings settings,
-                   QWidget *parent = nullptr);
+    // engine: started; it is cancelled and waited for when the window goes.
+    DownloadDialog(const LanguageTable &language, DownloadEngine &engine, QWidget *parent = nullptr);
     ~DownloadDialog() override;
 
     std::vector<DownloadEngine::Outcome> outcomes() const { return m_engine.outcomes(); }
@@ -39,7 +37,7 @@ private:
     void showTexts();
 
     std::unique_ptr<Ui::DownloadDialog> m_ui;
-    DownloadEngine m_engine;
+    DownloadEngine &m_engine;
     QTimer m_barsTimer;
     QTimer m_textsTimer;
 };

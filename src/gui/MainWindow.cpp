@@ -546,14 +546,15 @@ void MainWindow::enableManager(bool enabled)
 void MainWindow::openManagerWindow()
 {
     clearLaunchAndAlarm();
-    ManagerPlace place;
+    DownloadPlace place;
     place.workFolder = m_controller->file("");
     place.databaseFile = m_controller->file(DatabaseFile::kFileName);
     ManagerWindow manager(language(), m_controller->database(), m_controller->selectedEntryForManager(),
-                          m_controller->downloadsWanted() ? ManagerView::Server : ManagerView::Packages, place, this);
+                          m_controller->downloadsWanted() ? ManagerView::Server : ManagerView::Packages,
+                          m_controller->installExisting(), place, this);
     m_controller->managerOpening();
     manager.exec();
-    m_controller->managerClosed();
+    m_controller->managerClosed(manager.installExisting());
 }
 
 void MainWindow::openConfiguration()

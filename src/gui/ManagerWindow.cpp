@@ -36,7 +36,7 @@ QString viewKey(std::size_t view)
 } // namespace
 
 ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &database, ServerEntry *entry,
-                             ManagerView firstView, ManagerPlace place, QWidget *parent)
+                             ManagerView firstView, bool installExisting, DownloadPlace place, QWidget *parent)
     : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ManagerWindow>()), m_database(database),
       m_entry(entry), m_place(std::move(place)), m_model(database, language, m_place.databaseFile),
       m_memory(QString::fromStdString(m_place.workFolder))
@@ -114,9 +114,10 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
     m_ui->comEdit->setText(toQt(texts[3]));
     for (const auto &choice : installFolderChoices(database, language))
         m_ui->installFolderBox->addItem(toQt(choice));
-    m_ui->installExistingBox->setChecked(database.offered().installExistingFiles);
+    m_model.setInstallExisting(installExisting);
+    m_ui->installExistingBox->setChecked(installExisting);
     connect(m_ui->installExistingBox, &QCheckBox::toggled, this,
-            [this](bool checked) { m_database.offered().installExistingFiles = checked; });
+            [this](bool checked) { m_model.setInstallExisting(checked); });
     m_ui->autoModsBox->setChecked(!entry || entry->automaticModSelection);
     m_ui->autoModsBox->setEnabled(!entry || !entry->local);
     if (entry)
@@ -144,7 +145,6 @@ void ManagerWindow::showAutoDetectedMods()
 void ManagerWindow::done(int result)
 {
     m_timer.stop();
-    m_database.offered().installExistingFiles = m_ui->installExistingBox->isChecked();
     if (m_entry && !m_entry->local)
         m_entry->automaticModSelection = m_ui->autoModsBox->isChecked();
     m_memory.saveSize(*this, QStringLiteral("manager"));
@@ -423,22 +423,19 @@ void ManagerWindow::openFolder()
 
 void ManagerWindow::download()
 {
-    const auto redirect = installRedirectFor(fromQt(m_ui->installFolderBox->currentText()), language());
-    if (!redirect) {
+    PackageDownload run(m_database, language(), m_place);
+    if (!run.chooseInstallFolder(fromQt(m_ui->installFolderBox->currentText()))) {
         QMessageBox::warning(this, text("DSTR_MANAGER_AA_INVFOL_TITLE"), text("DSTR_MANAGER_AA_INVFOL"));
         return;
     }
-    m_database.offered().installRedirect = *redirect;
-    m_database.offered().installExistingFiles = m_ui->installExistingBox->isChecked();
     std::vector<DownloadEngine::Outcome> outcomes;
     {
-        DownloadDialog dialog(language(), m_database, m_place.workFolder, m_place.databaseFile, m_place.allowFileUrls,
-                              downloadSettingsFrom(LinuxSettings::load(m_place.workFolder + LinuxSettings::kFileName)),
-                              this);
+        DownloadDialog dialog(language(), run.start(m_model.installExisting()), this);
         dialog.exec();
         outcomes = dialog.outcomes();
     }
-    command([this] { m_model.downloaded(); });
+    const Failure saved = run.finish();
+    command([&] { m_model.downloaded(saved); });
     // What was installed may bring mod folders of its own.
     showAutoDetectedMods();
     // The progress window is gone: what it did is said here, success too.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ManagerModel.h"
+#include "app/PackageDownload.h"
 #include "gui/CToolTipDialog.h"
 #include "gui/WindowMemory.h"
 #include "servers/ServerEntry.h"
@@ -20,24 +21,18 @@ namespace garrison::gui {
 
 class ManagerListModel;
 
-// Where the Manager's downloads go and the database file it saves.
-struct ManagerPlace {
-    std::string workFolder;   // download temporaries ("" is the working directory)
-    std::string databaseFile; // saved after a download
-    bool allowFileUrls = false;
-};
-
 // The Auto-Addon Manager: what the server offers, the installed packages and
 // single files, in one list with three views. Decisions are ManagerModel's.
 class ManagerWindow final : public CToolTipDialog {
     Q_OBJECT
 
 public:
-    // entry: the selected server entry, or null.
+    // entry: the selected server entry, or null. installExisting: the player's "Install existing files".
     ManagerWindow(const LanguageTable &language, AddonDatabase &database, ServerEntry *entry, ManagerView firstView,
-                  ManagerPlace place, QWidget *parent = nullptr);
+                  bool installExisting, DownloadPlace place, QWidget *parent = nullptr);
     ~ManagerWindow() override;
 
+    bool installExisting() const { return m_model.installExisting(); }
     std::vector<std::size_t> selectedRows() const;
     void selectRows(const std::vector<std::size_t> &rows);
 
@@ -73,7 +68,7 @@ private:
     std::unique_ptr<Ui::ManagerWindow> m_ui;
     AddonDatabase &m_database;
     ServerEntry *m_entry;
-    ManagerPlace m_place;
+    DownloadPlace m_place;
     ManagerModel m_model;
     ManagerListModel *m_list = nullptr;
     QTimer m_timer;

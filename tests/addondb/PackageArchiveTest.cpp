@@ -36,6 +36,7 @@ protected:
     bool install(const std::string &archive, const OfferedPackage *offered = nullptr)
     {
         PackageArchive package(database, archive);
+        package.installExistingFiles(installExisting);
         const bool done = package.install(bytesDone, bytesTotal, offered);
         failure = package.failure();
         name = package.packageName();
@@ -79,6 +80,7 @@ protected:
     test::TempFolder archives;
     std::atomic<std::uint64_t> bytesDone{0}, bytesTotal{0};
     std::string failure, name;
+    bool installExisting = true;
 };
 
 TEST_F(PackageArchiveTest, DefaultRulesFlattenIntoAddOns)
@@ -154,7 +156,7 @@ TEST_F(PackageArchiveTest, WithoutInstallingExistingFilesTheCopyElsewhereIsBound
     database.derive();
     OfferedPackage offered;
     offered.matches = {node("@mod\\AddOns\\x.pbo")};
-    database.offered().installExistingFiles = false;
+    installExisting = false;
     const std::string archive = zips("shared.zip");
     ASSERT_TRUE(writeZip(archive, {{"x.pbo", "shared add-on"}}));
     ASSERT_TRUE(install(archive, &offered)) << failure;

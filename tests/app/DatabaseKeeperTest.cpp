@@ -58,19 +58,17 @@ TEST(DatabaseKeeper, AListThatArrivesWhileTheManagerIsOpenWaitsForItsClose)
     const MemoryStream list = offeredList("tanks");
     keeper.managerOpening();
     keeper.listArrived();
-    EXPECT_FALSE(keeper.takeUpWaitingList(list, true)) << "the Manager works on the old list";
+    EXPECT_FALSE(keeper.takeUpWaitingList(list)) << "the Manager works on the old list";
     EXPECT_TRUE(keeper.database().offered().packages.empty());
     keeper.managerClosed();
-    const auto wanted = keeper.takeUpWaitingList(list, true);
+    const auto wanted = keeper.takeUpWaitingList(list);
     ASSERT_TRUE(wanted);
     EXPECT_TRUE(*wanted) << "tanks is required and missing";
     ASSERT_EQ(keeper.database().offered().packages.size(), 1u);
-    EXPECT_TRUE(keeper.database().offered().installExistingFiles) << "the player's choice, not the list's";
-    EXPECT_FALSE(keeper.takeUpWaitingList(list, true)) << "taken once";
+    EXPECT_FALSE(keeper.takeUpWaitingList(list)) << "taken once";
 
-    keeper.forgetOfferedList(false);
+    keeper.forgetOfferedList();
     EXPECT_TRUE(keeper.database().offered().packages.empty());
-    EXPECT_FALSE(keeper.database().offered().installExistingFiles);
 }
 
 TEST(DatabaseKeeper, AFailedSaveNamesTheFileAndItsReason)

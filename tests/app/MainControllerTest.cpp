@@ -524,17 +524,16 @@ TEST_F(MainControllerTest, ANeededPackageTheServerOffersMakesTheManagerFlash)
     for (int i = 0; i < 3; ++i)
         main.tick(now += 500);
     EXPECT_TRUE(main.database().offered().packages.empty());
-    main.managerClosed();
+    main.managerClosed(main.installExisting());
     ASSERT_TRUE(tickUntil([&] { return view.managerCaption == "Download"; }));
     ASSERT_EQ(main.database().offered().packages.size(), 1u);
     EXPECT_EQ(main.database().offered().packages[0].name, "Tanks");
     EXPECT_TRUE(tickUntil([&] { return view.managerCaption == "Addons"; })) << "it flashes";
 
-    // The player's "Install existing files" holds for every list and is kept when the Manager closes.
-    EXPECT_FALSE(main.database().offered().installExistingFiles);
+    // The player's "Install existing files" is kept when the Manager closes.
+    EXPECT_FALSE(main.installExisting());
     main.managerOpening();
-    main.database().offered().installExistingFiles = true;
-    main.managerClosed();
+    main.managerClosed(true);
     EXPECT_TRUE(SettingsFile::read(temp / "garrison.sav").settings.options.installExisting);
 
     main.select(0); // a new selection forgets the list until it comes again

@@ -61,6 +61,35 @@ shown=$("$cli" offered "$address" --password pw --json | python3 -c 'import json
 for p in json.load(sys.stdin)["packages"]: print("now        %s: %s" % (p["name"], p["status_text"]))')
 same "the statuses the download left" "$(grep '^now' <<< "$out")" "$shown"
 
+# "Install existing files" off: a copy the game folder holds in a mod folder is taken into the
+# package, not written again; the Manager does the same (the same sequence).
+address3="127.$(( $$ % 250 + 1 )).$(( ($$ / 250) % 250 + 1 )).15"
+mkdir -p src/shared game/@x/AddOns
+echo shared > src/shared/shared.pbo
+cp src/shared/shared.pbo game/@x/AddOns/
+(cd src/shared && zip -q "$work/zips/shared.zip" shared.pbo)
+"$cli" scan > /dev/null
+cat > offered3.json <<JSON
+{"server": ["Shared"],
+ "packages": [
+  {"name": "Shared", "url": "file://$work/zips/shared.zip", "zip_size": $(stat -c %s zips/shared.zip), "priority": 7,
+   "files": [{"path": "addons\\\\shared.pbo", "from": "src/shared/shared.pbo"}]}]}
+JSON
+"$tools/garrison-autoaddon" --bind "$address3" --port 2322 --offered offered3.json --seconds 30 > addon3.log &
+addon3_pid=$!
+"$tools/garrison-gameserver" --bind "$address3" --port 2302 --seconds 30 > game3.log &
+game3_pid=$!
+wait_listening addon3.log
+wait_listening game3.log
+out=$("$cli" download "$address3" --allow-file-urls --flag Shared --install-existing no 2> err.txt)
+status_is "installed from the copy in the mod folder" $? 0
+contains "installed" "$out" "installed  Shared"
+holds "not written again" test ! -e game/AddOns/shared.pbo
+contains "the copy is the package's" "$("$cli" files --package shared)" '@x\AddOns\shared.pbo'
+"$cli" download "$address3" --install-existing maybe > /dev/null 2>&1
+status_is "yes or no" $? 2
+kill $addon3_pid $game3_pid 2> /dev/null
+
 # Over a line that breaks: a transfer cut at 40960 bytes goes on from there, a
 # line says so, and a run that is killed midway leaves a part the next run takes up.
 address2="127.$(( $$ % 250 + 1 )).$(( ($$ / 250) % 250 + 1 )).14"

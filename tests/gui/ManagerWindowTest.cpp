@@ -90,10 +90,10 @@ protected:
         ASSERT_TRUE(parseOfferedBlock(block, database.offered()));
         evaluateArrivedList(database.offered(), database);
     }
-    ManagerWindow &open(ManagerView view, ServerEntry *entry = nullptr)
+    ManagerWindow &open(ManagerView view, ServerEntry *entry = nullptr, bool installExisting = true)
     {
-        window = std::make_unique<ManagerWindow>(language(), database, entry, view,
-                                                 ManagerPlace{work.path(), work / "garrison.dat", false});
+        window = std::make_unique<ManagerWindow>(language(), database, entry, view, installExisting,
+                                                 DownloadPlace{work.path(), work / "garrison.dat", false});
         window->show();
         return *window;
     }
@@ -432,16 +432,36 @@ TEST_F(ManagerWindowTest, BindingToTheSamePackageChangesNothing)
     EXPECT_EQ(window->selectedRows(), std::vector<std::size_t>{0}) << "the selection stays";
 }
 
-TEST_F(ManagerWindowTest, InstallExistingFilesIsThePlayersAtOnce)
+// "Install existing files" off, as garrison.sav has it: the download takes
+// the copy the game folder holds elsewhere into the package, writes nothing.
+TEST_F(ManagerWindowTest, InstallExistingFilesIsThePlayersAndTheDownloadFollowsIt)
 {
+    file("@mod/AddOns/tanks.pbo", "add-on tanks");
+    scan();
+    database.derive();
     offer({{"tanks"}});
-    open(ManagerView::Server);
+    open(ManagerView::Server, nullptr, false);
     auto *box = window->findChild<QCheckBox *>("installExistingBox");
-    ASSERT_TRUE(box->isChecked());
+    ASSERT_FALSE(box->isChecked());
+    EXPECT_EQ(column(2), QStringList{"Installed path differ"});
+    auto *list = window->findChild<QTreeView *>("list");
+    window->selectRows({0});
+    emit list->doubleClicked(list->model()->index(0, 0)); // flagged by hand
+    test::whenModalOpens<QMessageBox>([](QMessageBox &message) { message.accept(); });
+    click(1057);
+    EXPECT_FALSE(pathExists(game / "AddOns/tanks.pbo")) << "not written again";
+    const int tanks = database.packageIndex("tanks");
+    ASSERT_GE(tanks, 0);
+    const auto &files = database.packages()[static_cast<std::size_t>(tanks)].files;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0]->name(), "tanks.pbo");
+    EXPECT_EQ(files[0]->parent->name(), "AddOns\\");
+    EXPECT_EQ(files[0]->parent->parent->name(), "@mod\\");
+
     box->click();
-    EXPECT_FALSE(database.offered().installExistingFiles);
+    EXPECT_TRUE(window->installExisting()) << "the player's at once, for the caller to keep";
     window->reject();
-    EXPECT_FALSE(database.offered().installExistingFiles);
+    EXPECT_TRUE(window->installExisting());
 }
 
 } // namespace

@@ -93,8 +93,8 @@ void managerAtScale(const LanguageTable &language, const fs::path &work)
     for (const auto &view : views) {
         QElapsedTimer clock;
         clock.start();
-        ManagerWindow window(language, database, nullptr, view.view,
-                             ManagerPlace{work.string() + "/", (work / "garrison.dat").string(), false});
+        ManagerWindow window(language, database, nullptr, view.view, true,
+                             DownloadPlace{work.string() + "/", (work / "garrison.dat").string(), false});
         window.show();
         auto *list = window.findChild<QTreeView *>("list");
         const double open = secondsUntil([&] { return list->model()->rowCount() > 0 && window.isVisible(); }, clock);
