@@ -239,14 +239,14 @@ bool load(AddonDatabase &database, const std::string &path)
     return decodePayload({payload.get(), produced}, database);
 }
 
-bool save(AddonDatabase &database, const std::string &path, const std::string &temporary, PayloadPacker *packer)
+Failure save(AddonDatabase &database, const std::string &path, const std::string &temporary, PayloadPacker *packer)
 {
     const auto payload = encodePayload(database);
     if (payload.empty())
-        return false;
+        return Failure::because(path + ": there is no scanned game folder to save");
     const auto packed = packer ? packer->pack(payload) : PayloadPacker::packAtOnce(payload);
     if (!packed)
-        return false;
+        return Failure::because(path + ": the database cannot be compressed");
     std::vector<std::uint8_t> file;
     file.reserve(8 + packed->size());
     appendLittleEndian(file, kVersion);
@@ -254,11 +254,11 @@ bool save(AddonDatabase &database, const std::string &path, const std::string &t
     file.insert(file.end(), packed->begin(), packed->end());
     // A bare temporary name lives beside the database: the rename stays on its file system.
     const bool bare = temporary.find('/') == std::string::npos;
-    if (!replaceFile(path, bare ? besideFile(path, temporary) : temporary, file))
-        return false;
+    if (Failure failed = replaceFile(path, bare ? besideFile(path, temporary) : temporary, file))
+        return failed;
     // The file now says what the disk holds: nothing left to undo.
     database.journal().clear();
-    return true;
+    return {};
 }
 
 } // namespace garrison::DatabaseFile

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "addondb/AddonDatabase.h"
+#include "common/Failure.h"
 
 #include <cstdint>
 #include <span>
@@ -36,9 +37,10 @@ bool load(AddonDatabase &database, const std::string &path = kFileName);
 // Through the temporary file (beside the database when given as a bare
 // name), flushed, then renamed over the database, so that a crash never
 // leaves no database. A packer that was fed the start of
-// the payload during the scan leaves less to pack here.
-bool save(AddonDatabase &database, const std::string &path = kFileName, const std::string &temporary = kTemporaryName,
-          PayloadPacker *packer = nullptr);
+// the payload during the scan leaves less to pack here. The failure names
+// the file and the reason.
+Failure save(AddonDatabase &database, const std::string &path = kFileName,
+             const std::string &temporary = kTemporaryName, PayloadPacker *packer = nullptr);
 
 } // namespace DatabaseFile
 

@@ -244,7 +244,7 @@ std::vector<std::string> openChangeJournal(AddonDatabase &database, const std::s
         }
     }
     std::reverse(notes.begin(), notes.end());
-    if (!databaseChanged || !DatabaseFile::save(database, databasePath))
+    if (!databaseChanged || DatabaseFile::save(database, databasePath))
         journal.clear();
     return notes;
 }

@@ -4,18 +4,11 @@
 #include "addondb/DatabaseFile.h"
 #include "autoaddon/OfferedModel.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace garrison {
 
 Failure saveDatabase(AddonDatabase &database, const std::string &databaseFile)
 {
-    errno = 0;
-    if (DatabaseFile::save(database, databaseFile))
-        return {};
-    const int error = errno;
-    return Failure::because(databaseFile + ": " + (error != 0 ? std::strerror(error) : "cannot be written"), error);
+    return DatabaseFile::save(database, databaseFile);
 }
 
 Failure settleAfterChange(AddonDatabase &database, const std::string &databaseFile)

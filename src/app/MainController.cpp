@@ -21,7 +21,6 @@
 #include "servers/SettingsFile.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <utility>
 
 namespace garrison {
@@ -150,10 +149,7 @@ void MainController::saveSettings()
     if (!m_settingsWritable)
         return;
     const std::string path = file(SettingsFile::kFileName);
-    errno = 0;
-    const bool saved = SettingsFile::save(m_settings, path);
-    tellSave(saved ? Failure() : Failure::because(path, errno), m_settingsSaveFailed, "DSTR_LINUX_NOTSAVED_SERVERS",
-             path);
+    tellSave(SettingsFile::save(m_settings, path), m_settingsSaveFailed, "DSTR_LINUX_NOTSAVED_SERVERS", path);
 }
 
 void MainController::tellSave(const Failure &failure, bool &failing, const char *whatLabel, const std::string &path)
@@ -400,7 +396,7 @@ bool MainController::configure(const Configuration &values)
     options.minimiseToTray = values.minimiseToTray;
     options.noAutomaticActivation = values.noAutomaticActivation;
     options.alwaysNoMap = values.alwaysNoMap;
-    return LinuxSettings::save(values.linuxSettings, file(LinuxSettings::kFileName));
+    return !LinuxSettings::save(values.linuxSettings, file(LinuxSettings::kFileName));
 }
 
 ServerEntry *MainController::selectedEntryForManager()

@@ -116,8 +116,8 @@ std::string swapFiles(const std::string &staging, const std::string &target, con
         step.replaced = fs::exists(fs::symlink_status(to / step.relative, error));
     const std::string journalBytes = journalText(planned);
     if (failure.empty() &&
-        !replaceFile((to / kJournal).string(), (to / (std::string(kJournal) + ".new")).string(),
-                     std::span(reinterpret_cast<const std::uint8_t *>(journalBytes.data()), journalBytes.size())))
+        replaceFile((to / kJournal).string(), (to / (std::string(kJournal) + ".new")).string(),
+                    std::span(reinterpret_cast<const std::uint8_t *>(journalBytes.data()), journalBytes.size())))
         failure = "cannot write the journal in " + target;
 
     std::vector<Move> done;

@@ -225,7 +225,7 @@ void DownloadEngine::install(Slot &slot)
     // Saved before the zip goes: until then the journal can still take the package back whole.
     // A failed save leaves the journal, and the sequence's own save says why.
     if (done && !m_databaseFile.empty())
-        DatabaseFile::save(m_database, m_databaseFile);
+        static_cast<void>(DatabaseFile::save(m_database, m_databaseFile));
     slot.partial->discard();
     m_fetched.push_back(slot.index);
     note({package.name, done, done ? std::string() : archive.failure()});

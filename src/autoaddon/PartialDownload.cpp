@@ -187,8 +187,8 @@ PartialDownload::Answer PartialDownload::begin(const FetchResponse &response, co
     // The record is on disk before the first byte: a run that dies leaves a part the next one can use.
     if (clean(m_record.url) && !m_record.validator.empty()) {
         const std::string text = m_record.text();
-        if (!replaceFile(recordPath(m_path), recordPath(m_path) + ".new",
-                         std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()))) {
+        if (replaceFile(recordPath(m_path), recordPath(m_path) + ".new",
+                        std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()))) {
             m_refusal = "cannot write " + recordPath(m_path);
             return Answer::Failed;
         }

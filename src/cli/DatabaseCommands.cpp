@@ -87,8 +87,8 @@ std::optional<bool> keepGameFolder(const std::string &folder)
     if (settings->options.gameFolder == folder)
         return false;
     settings->options.gameFolder = folder;
-    if (!SettingsFile::save(*settings, SettingsFile::kFileName)) {
-        std::cerr << "garrison-cli: cannot write " << SettingsFile::kFileName << "\n";
+    if (const Failure failed = SettingsFile::save(*settings, SettingsFile::kFileName)) {
+        std::cerr << "garrison-cli: cannot write " << failed.why() << "\n";
         return std::nullopt;
     }
     return true;
@@ -144,8 +144,9 @@ int runScan(const DatabaseOptions &options)
     for (const auto &note : worker.notes())
         std::cerr << "garrison-cli: " << displayText(note) << "\n";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!DatabaseFile::save(database, DatabaseFile::kFileName, DatabaseFile::kTemporaryName, &packer)) {
-        std::cerr << "garrison-cli: cannot write " << DatabaseFile::kFileName << "\n";
+    if (const Failure failed =
+            DatabaseFile::save(database, DatabaseFile::kFileName, DatabaseFile::kTemporaryName, &packer)) {
+        std::cerr << "garrison-cli: cannot write " << failed.why() << "\n";
         return 1;
     }
     const Json packages = packagesJson(database);

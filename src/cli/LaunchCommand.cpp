@@ -100,10 +100,14 @@ int runLaunch(const LaunchOptions &options)
     situation.listedFolders = database.extraFolders();
     playNow(situation, view);
 
-    if (!options.dryRun && view.changedSettings() && !SettingsFile::save(settings))
-        std::cerr << "garrison-cli: cannot write " << SettingsFile::kFileName << "\n";
-    if (!options.dryRun && ready && view.started() && !DatabaseFile::save(database))
-        std::cerr << "garrison-cli: cannot write " << DatabaseFile::kFileName << "\n";
+    if (!options.dryRun && view.changedSettings()) {
+        if (const Failure failed = SettingsFile::save(settings))
+            std::cerr << "garrison-cli: cannot write " << failed.why() << "\n";
+    }
+    if (!options.dryRun && ready && view.started()) {
+        if (const Failure failed = DatabaseFile::save(database))
+            std::cerr << "garrison-cli: cannot write " << failed.why() << "\n";
+    }
     if (!view.started() && !view.failed())
         std::cerr << "garrison-cli: nothing started\n";
     return view.started() && !view.failed() ? 0 : 1;

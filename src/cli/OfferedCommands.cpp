@@ -161,8 +161,8 @@ int runActivation(const ActivationOptions &options, bool activate)
                       << (node->statusText()[0] ? node->statusText() : "Active") << "  ("
                       << displayText(node->diskName()) << ")\n";
     }
-    if (!DatabaseFile::save(database)) {
-        std::cerr << "garrison-cli: cannot write " << DatabaseFile::kFileName << "\n";
+    if (const Failure failed = DatabaseFile::save(database)) {
+        std::cerr << "garrison-cli: cannot write " << failed.why() << "\n";
         return 1;
     }
     return 0;

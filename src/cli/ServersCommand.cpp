@@ -161,9 +161,11 @@ int runServers(const ServersOptions &options)
     }
     if (options.edits() && !applyEdits(options, settings))
         return 2;
-    if ((options.applyCommandLine || options.edits()) && !SettingsFile::save(settings)) {
-        std::cerr << "garrison-cli: cannot write " << SettingsFile::kFileName << "\n";
-        return 1;
+    if (options.applyCommandLine || options.edits()) {
+        if (const Failure failed = SettingsFile::save(settings)) {
+            std::cerr << "garrison-cli: cannot write " << failed.why() << "\n";
+            return 1;
+        }
     }
     if (options.json)
         std::cout << jsonText(settingsJson(settings)) << "\n";

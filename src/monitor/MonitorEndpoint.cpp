@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/MonitorEndpoint.h"
 
+#include "common/Overloaded.h"
 #include "monitor/QueryPackets.h"
 #include "platform/Tick.h"
 
@@ -27,20 +28,19 @@ void MonitorEndpoint::send(std::uint32_t address, std::uint16_t port, std::span<
 
 void MonitorEndpoint::onMessage(const EndpointMessage &message)
 {
-    if (const auto *target = std::get_if<SetTarget>(&message)) {
-        m_poll.setTarget(target->address, target->gamePort, target->generation);
-    } else if (const auto *start = std::get_if<StartPolling>(&message)) {
-        m_poll.start(tickCount(), start->generation);
-    } else if (std::holds_alternative<StopPolling>(message)) {
-        m_poll.stop();
-    } else if (std::holds_alternative<AddonListWanted>(message)) {
-        m_poll.requestList();
-    } else if (const auto *news = std::get_if<NewsRequest>(&message)) {
-        // Random, not the tick: a spoofer must not guess which answer will be taken.
-        m_central.requestNews(news->address, news->port, std::random_device{}());
-    } else if (const auto *browser = std::get_if<BrowserRequest>(&message)) {
-        m_central.requestBrowserList(browser->address, browser->port, std::random_device{}());
-    }
+    std::visit(
+        Overloaded{
+            [&](const SetTarget &target) { m_poll.setTarget(target.address, target.gamePort, target.generation); },
+            [&](const StartPolling &start) { m_poll.start(tickCount(), start.generation); },
+            [&](const StopPolling &) { m_poll.stop(); },
+            [&](const AddonListWanted &) { m_poll.requestList(); },
+            // Random, not the tick: a spoofer must not guess which answer will be taken.
+            [&](const NewsRequest &news) { m_central.requestNews(news.address, news.port, std::random_device{}()); },
+            [&](const BrowserRequest &browser) {
+                m_central.requestBrowserList(browser.address, browser.port, std::random_device{}());
+            },
+        },
+        message);
 }
 
 void MonitorEndpoint::onTick()

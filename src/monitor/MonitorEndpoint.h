@@ -3,6 +3,7 @@
 
 #include "monitor/CentralServerClient.h"
 #include "monitor/DatagramSender.h"
+#include "monitor/EndpointMessage.h"
 #include "monitor/ServerPoll.h"
 #include "monitor/SocketEndpoint.h"
 
@@ -11,7 +12,7 @@ namespace garrison {
 // The network worker of the server monitor: one UDP socket, the status poll
 // and the Auto-Addon exchange on its ticks, the central server's
 // answers, and the commands of the UI thread.
-class MonitorEndpoint final : public SocketEndpoint, private DatagramSender {
+class MonitorEndpoint final : public BasicSocketEndpoint<EndpointMessage>, private DatagramSender {
 public:
     // The poll interval is two seconds; tests shorten it. List caches go to
     // cacheFolder ("" is the working directory).

@@ -1,69 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "monitor/EndpointMessage.h"
+#include "monitor/DatagramSocket.h"
 #include "platform/WorkerThread.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <span>
+#include <poll.h>
+#include <variant>
 
 namespace garrison {
 
-// A worker thread that owns one UDP socket. Its run loop waits up to 100 ms
-// for a datagram or a message and turns what happened into calls of the
-// handlers below. It waits only for readability: a UDP socket is always
-// writable, so waiting for that would spin.
-class SocketEndpoint : public WorkerThread<EndpointMessage> {
+// A worker thread that owns one UDP socket and takes messages of its own
+// type. Its run loop waits up to 100 ms for a datagram or a message and
+// turns what happened into calls of the handlers below. It waits only for
+// readability: a UDP socket is always writable, so waiting for that would
+// spin.
+template <typename Message>
+class BasicSocketEndpoint : public WorkerThread<Message>, public DatagramSocket {
 public:
     static constexpr int kWaitMilliseconds = 100;
-    // A few thousand requests, what a daemon's clients may send in one burst.
-    static constexpr int kDaemonReceiveRoom = 4 * 1024 * 1024;
 
-    ~SocketEndpoint() override;
-
-    // Binds a datagram socket; address in network order (0 = any), port 0
-    // lets the system choose. On failure the socket stays invalid.
-    bool create(std::uint16_t port = 0, std::uint32_t address = 0);
-    bool isValid() const { return m_socket >= 0; }
-    // Room for this many bytes of waiting datagrams, as far as the system
-    // allows: a daemon that many clients ask at once must not drop most of
-    // their requests. Returns the room granted.
-    int reserveReceiveRoom(int bytes);
-    std::uint16_t localPort() const;
-    // One datagram; the count sent, or -1. Address in network order.
-    long sendTo(std::uint32_t address, std::uint16_t port, const void *data, std::size_t size);
-    // One waiting datagram, its length (or -1) with the sender's address
-    // (network order) and port. Never blocks.
-    long receive(void *buffer, std::size_t size, std::uint32_t &address, std::uint16_t &port);
-    struct Datagram {
-        std::span<const std::uint8_t> bytes;
-        std::uint32_t address = 0; // network order
-        std::uint16_t port = 0;
-    };
-    // One waiting datagram, read into buffer; nothing when none could be read.
-    std::optional<Datagram> receiveInto(std::span<std::uint8_t> buffer);
-    void closeSocket();
+    ~BasicSocketEndpoint() override { this->stop(); }
 
 protected:
-    void run() override;
+    void run() override
+    {
+        onStart();
+        while (!this->stopRequested()) {
+            pollfd waits[2] = {{this->queueEventHandle(), POLLIN, 0}, {socketHandle(), POLLIN, 0}};
+            const nfds_t count = socketHandle() >= 0 ? 2 : 1;
+            const int ready = poll(waits, count, kWaitMilliseconds);
+            if (ready < 0)
+                continue; // interrupted by a signal
+            if (ready == 0) {
+                onTick();
+                continue;
+            }
+            // A datagram first, then the messages: a message posted while the
+            // read was handled runs after it.
+            if (count == 2 && (waits[1].revents & (POLLIN | POLLERR)))
+                onRead((waits[1].revents & POLLERR) ? takeError() : 0);
+            if (waits[0].revents & POLLIN) {
+                this->consumeQueueEvent();
+                while (auto message = this->tryTake())
+                    onMessage(*message);
+            }
+            if (!this->stopRequested())
+                onTick();
+        }
+        onStop();
+    }
 
     // error is the socket's pending error (0 normally).
-    virtual void onRead(int error);
+    virtual void onRead(int) {}
     // The stop never reaches this: the loop handles it.
-    virtual void onMessage(const EndpointMessage &message);
-    virtual void onStart();
-    virtual void onStop();
+    virtual void onMessage(const Message &) {}
+    virtual void onStart() {}
+    virtual void onStop() {}
     // Called after every wake-up, whatever ended the wait: periodic work
     // checks for itself whether it is due, so that steady traffic (a long
     // list transfer, a chatty peer) never holds it back.
-    virtual void onTick();
-
-private:
-    void runMessages();
-
-    int m_socket = -1;
+    virtual void onTick() {}
 };
+
+// The endpoint of a daemon or a peer: it takes no message but the stop.
+using SocketEndpoint = BasicSocketEndpoint<std::monostate>;
 
 } // namespace garrison

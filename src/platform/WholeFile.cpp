@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -49,8 +50,8 @@ std::string linkTarget(const std::string &path)
 
 } // namespace
 
-bool replaceFile(const std::string &linkOrPath, const std::string &givenTemporary, std::span<const std::uint8_t> bytes,
-                 unsigned newMode)
+Failure replaceFile(const std::string &linkOrPath, const std::string &givenTemporary,
+                    std::span<const std::uint8_t> bytes, unsigned newMode)
 {
     const std::string path = linkTarget(linkOrPath);
     const std::string temporary = path == linkOrPath ? givenTemporary : besideFile(path, givenTemporary);
@@ -64,18 +65,16 @@ bool replaceFile(const std::string &linkOrPath, const std::string &givenTemporar
             const int reason = errno;
             file.close();
             std::remove(temporary.c_str());
-            errno = reason;
-            return false;
+            return Failure::because(linkOrPath + ": " + std::strerror(reason), reason);
         }
     }
     // Replacing the old contents is the point here, so a plain rename.
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int reason = errno;
         std::remove(temporary.c_str());
-        errno = reason;
-        return false;
+        return Failure::because(linkOrPath + ": " + std::strerror(reason), reason);
     }
-    return true;
+    return {};
 }
 
 } // namespace garrison

@@ -118,7 +118,7 @@ std::string LinuxSettings::masterKeyFor(const std::string &game) const
     return masterKey.empty() ? std::string(builtInGameKey(game)) : masterKey;
 }
 
-bool LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
+Failure LinuxSettings::save(const LinuxSettings &settings, const std::string &path)
 {
     std::map<std::string, std::string> values = {
         {"runner", settings.runner},

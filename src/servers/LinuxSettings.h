@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/Failure.h"
+
 #include <map>
 #include <string>
 
@@ -34,9 +36,9 @@ struct LinuxSettings {
     // A missing or unreadable file gives the defaults.
     static LinuxSettings load(const std::string &path = kFileName);
     // Rewrites the keys in place (the line that counts, its comment kept) and
-    // keeps every other line (comments, keys of other versions); false when
-    // the file could not be written.
-    static bool save(const LinuxSettings &settings, const std::string &path = kFileName);
+    // keeps every other line (comments, keys of other versions). The failure
+    // names the file and the reason.
+    static Failure save(const LinuxSettings &settings, const std::string &path = kFileName);
 };
 
 } // namespace garrison

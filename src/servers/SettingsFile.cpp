@@ -201,7 +201,7 @@ SettingsFile::Read SettingsFile::read(const std::string &path)
     return result;
 }
 
-bool SettingsFile::save(const Settings &settings, const std::string &path)
+Failure SettingsFile::save(const Settings &settings, const std::string &path)
 {
     return replaceFile(path, path + ".new", encode(settings), 0600);
 }

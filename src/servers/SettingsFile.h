@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/Failure.h"
+
 #include "servers/Settings.h"
 
 #include <cstdint>
@@ -33,7 +35,7 @@ public:
     // Writes a temporary file beside the old one and renames it over it, so
     // a crash or a full disk never leaves a half-written list. A new file is
     // readable by its owner only: it holds passwords.
-    static bool save(const Settings &settings, const std::string &path = kFileName);
+    static Failure save(const Settings &settings, const std::string &path = kFileName);
 };
 
 } // namespace garrison

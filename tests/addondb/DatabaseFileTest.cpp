@@ -103,7 +103,7 @@ protected:
 
 TEST_F(DatabaseFileTest, EmptyDatabaseSavesItsMinimalPayload)
 {
-    EXPECT_FALSE(DatabaseFile::save(database, dat, da2)); // no root yet
+    EXPECT_TRUE(DatabaseFile::save(database, dat, da2)); // no root yet
     EXPECT_FALSE(pathExists(dat));
     database.makeRoot();
     std::vector<std::uint8_t> wanted = {3};
@@ -115,7 +115,7 @@ TEST_F(DatabaseFileTest, EmptyDatabaseSavesItsMinimalPayload)
         appendLittleEndian(wanted, std::uint32_t{0});
     }
     EXPECT_EQ(DatabaseFile::encodePayload(database), wanted);
-    ASSERT_TRUE(DatabaseFile::save(database, dat, da2));
+    ASSERT_FALSE(DatabaseFile::save(database, dat, da2));
     EXPECT_FALSE(pathExists(da2));
     EXPECT_EQ(inflated(readWholeFile(dat)), wanted);
 }
@@ -163,7 +163,7 @@ TEST_F(DatabaseFileTest, ScanSaveLoadRoundTrip)
         files.push_back({n, kUnknownAddonsPackage});
     ASSERT_EQ(newPackage(database, "Mine", "http://example.org", files), PackageNameCheck::Ok);
     const auto before = DatabaseFile::encodePayload(database);
-    ASSERT_TRUE(DatabaseFile::save(database, dat, da2));
+    ASSERT_FALSE(DatabaseFile::save(database, dat, da2));
 
     test::ScannerFixture other;
     other.database.setGameFolder(game.path());
@@ -211,14 +211,14 @@ TEST_F(DatabaseFileTest, MalformedFilesChangeNothing)
 TEST_F(DatabaseFileTest, SaveNeverLeavesNoDatabase)
 {
     database.makeRoot();
-    ASSERT_TRUE(DatabaseFile::save(database, dat, da2));
+    ASSERT_FALSE(DatabaseFile::save(database, dat, da2));
     const auto first = readWholeFile(dat);
     // A temporary that cannot be written (its name is taken by a folder):
     // the old database stays as it was.
     ASSERT_EQ(createFolder(da2), FsStatus::Ok);
     file("addons/x.pbo");
     scan();
-    EXPECT_FALSE(DatabaseFile::save(database, dat, da2));
+    EXPECT_TRUE(DatabaseFile::save(database, dat, da2));
     EXPECT_EQ(readWholeFile(dat), first);
 }
 

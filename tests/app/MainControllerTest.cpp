@@ -50,7 +50,7 @@ protected:
 
     MainController &start()
     {
-        EXPECT_TRUE(SettingsFile::save(settings, temp / "garrison.sav"));
+        EXPECT_FALSE(SettingsFile::save(settings, temp / "garrison.sav"));
         MainStart start;
         start.folder = temp.path();
         start.places = {temp / "noprefix", temp / "nohome"};
@@ -546,7 +546,7 @@ TEST_F(MainControllerTest, TheScanProgressWaitsTwoSecondsOfTheScanItself)
 {
     settings.options.autoAddonEnabled = true;
     temp.write("game/AddOns/a.pbo", "a");
-    ASSERT_TRUE(SettingsFile::save(settings, temp / "garrison.sav"));
+    ASSERT_FALSE(SettingsFile::save(settings, temp / "garrison.sav"));
     MainStart places;
     places.folder = temp.path();
     places.places = {temp / "noprefix", temp / "nohome"};
@@ -591,7 +591,7 @@ TEST_F(MainControllerTest, NewsFromTheCentralServerAndItsLinks)
     ASSERT_TRUE(central.start());
     LinuxSettings linuxSettings;
     linuxSettings.centralHost = dottedAddress(config.address) + ":48200";
-    ASSERT_TRUE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
+    ASSERT_FALSE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
     temp.write("program/garrison", "the installed program");
     temp.write("program/garrisonsetup", "#!/bin/sh\n");
     std::filesystem::permissions(temp / "program/garrisonsetup", std::filesystem::perms::owner_all);
@@ -662,7 +662,7 @@ TEST_F(MainControllerTest, ANewsLinkOpensOnlyAsAWebPage)
         ASSERT_TRUE(central.start());
         LinuxSettings linuxSettings;
         linuxSettings.centralHost = dottedAddress(config.address) + ":48200";
-        ASSERT_TRUE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
+        ASSERT_FALSE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
         view = RecordingMainView{};
         auto &main = start();
         ASSERT_TRUE(tickUntil([&] { return view.linkTarget == c.link; })) << c.link;
@@ -693,7 +693,7 @@ TEST_F(MainControllerTest, BrowserListsTheCentralServersEntriesAndTakesOne)
     ASSERT_TRUE(central.start());
     LinuxSettings linuxSettings;
     linuxSettings.centralHost = dottedAddress(config.address);
-    ASSERT_TRUE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
+    ASSERT_FALSE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
     settings.servers = {networkEntry(ctiServer.text(), "Known CTI")};
     auto &main = start();
 
@@ -727,7 +727,7 @@ TEST_F(MainControllerTest, AnUnknownCentralHostIsSaid)
 {
     LinuxSettings linuxSettings;
     linuxSettings.centralHost = "gone.example";
-    ASSERT_TRUE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
+    ASSERT_FALSE(LinuxSettings::save(linuxSettings, temp / LinuxSettings::kFileName));
     const auto browser = start().openBrowser();
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(eventually([&] {

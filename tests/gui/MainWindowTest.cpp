@@ -74,7 +74,7 @@ protected:
     MainWindow &open(const std::string &languageFile = "/nonexistent/garrisonlanguage.ini",
                      const std::function<void(MainWindow &)> &beforeStart = {})
     {
-        EXPECT_TRUE(SettingsFile::save(settings, temp / "garrison.sav"));
+        EXPECT_FALSE(SettingsFile::save(settings, temp / "garrison.sav"));
         language = std::make_unique<LanguageTable>(loadLanguageTable(languageFile));
         MainStart start;
         start.folder = temp.path();

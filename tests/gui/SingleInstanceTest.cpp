@@ -26,7 +26,7 @@ TEST(SingleInstance, ASecondCopyBringsTheFirstWindowUpAndEnds)
     settings.options.autoAddonEnabled = false;
     temp.write("game/FLASHPOINTRESISTANCE.EXE", "");
     settings.options.gameFolder = temp / "game/";
-    ASSERT_TRUE(SettingsFile::save(settings, temp / "garrison.sav"));
+    ASSERT_FALSE(SettingsFile::save(settings, temp / "garrison.sav"));
 
     const auto socket = singleInstanceSocket(temp.path().c_str(), nullptr);
     ASSERT_TRUE(socket);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/SocketEndpoint.h"
 
+#include "monitor/EndpointMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -20,7 +22,7 @@ const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
 // Records every handler call in order. A datagram "post N" makes the read
 // handler post message N, as a UI thread might while the read runs.
-class RecordingEndpoint final : public SocketEndpoint {
+class RecordingEndpoint final : public BasicSocketEndpoint<EndpointMessage> {
 public:
     ~RecordingEndpoint() override { stop(); }
 

@@ -32,7 +32,7 @@ TEST(WholeFile, ReadsEveryByteWhateverTheSizeTheFileAnnounced)
     for (const std::size_t size : {0u, 1u, 65536u, 65539u, 300000u}) {
         const auto bytes = pattern(size);
         const std::string path = folder / ("f" + std::to_string(size));
-        ASSERT_TRUE(replaceFile(path, path + ".tmp", bytes));
+        ASSERT_FALSE(replaceFile(path, path + ".tmp", bytes));
         EXPECT_EQ(readWholeFile(path), bytes) << size;
     }
     // A pipe says it holds nothing: the buffer has to grow as the bytes come.

@@ -23,7 +23,7 @@ TEST(LinuxSettings, DefaultsWithoutAFileOrAValue)
     EXPECT_EQ(settings.centralHost, "news.example:48200");
     EXPECT_EQ(settings.masterHosts, "m1.example, m2.example:28910");
     EXPECT_EQ(settings.masterKey, "abcdef");
-    ASSERT_TRUE(LinuxSettings::save(settings, temp / "empty.conf"));
+    ASSERT_FALSE(LinuxSettings::save(settings, temp / "empty.conf"));
     EXPECT_EQ(LinuxSettings::load(temp / "empty.conf"), settings) << "the masters are kept";
 }
 
@@ -49,14 +49,14 @@ TEST(LinuxSettings, EachGameHasItsMasterKey)
         EXPECT_EQ(settings.masterKeyFor("opflashr"), c.opflashr) << c.file;
         EXPECT_EQ(settings.masterKeyFor("opflash"), c.opflash) << c.file;
         EXPECT_EQ(settings.masterKeyFor("quake"), c.other) << c.file;
-        ASSERT_TRUE(LinuxSettings::save(settings, temp / "keys.conf"));
+        ASSERT_FALSE(LinuxSettings::save(settings, temp / "keys.conf"));
         EXPECT_EQ(LinuxSettings::load(temp / "keys.conf"), settings) << "saved as read: " << c.file;
     }
     EXPECT_EQ(LinuxSettings{}.masterKeyFor("opflashd"), "DV24o2") << "the demo";
     LinuxSettings added;
     added.gameMasterKeys["opflash"] = "h28Doi";
     added.gameMasterKeys["opflashr"] = "";
-    ASSERT_TRUE(LinuxSettings::save(added, temp / "added.conf"));
+    ASSERT_FALSE(LinuxSettings::save(added, temp / "added.conf"));
     EXPECT_EQ(temp.read("added.conf"), "central_host = \ncode_page = Windows-1252\nmaster_key_opflash = h28Doi\n"
                                        "runner = \nwine_prefix = \n")
         << "an empty game key is not written";
@@ -70,11 +70,14 @@ TEST(LinuxSettings, SavingKeepsCommentsAndKeysOfOtherVersions)
     settings.runner = "proton run";
     settings.winePrefix = "/new";
     settings.codePage = "Windows-1250";
-    ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
+    ASSERT_FALSE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
     EXPECT_EQ(temp.read("garrison-linux.conf"), "# mine\nwine_prefix = /new\nfuture_key = 1\ncode_page = Windows-1250\n"
                                                 "central_host = \nrunner = proton run\n");
     EXPECT_EQ(LinuxSettings::load(temp / "garrison-linux.conf"), settings);
-    EXPECT_FALSE(LinuxSettings::save(settings, temp / "no/such/folder/garrison-linux.conf"));
+    const Failure failed = LinuxSettings::save(settings, temp / "no/such/folder/garrison-linux.conf");
+    ASSERT_TRUE(failed);
+    EXPECT_NE(failed.why().find("no/such/folder/garrison-linux.conf: No such file or directory"), std::string::npos)
+        << failed.why();
 }
 
 // The demo appends a key with ">>": the line that counts is the one a save changes.
@@ -88,7 +91,7 @@ TEST(LinuxSettings, ALaterLineOfAKeyCountsAndCommentsAreNoValues)
     EXPECT_EQ(settings.centralHost, "new:2");
     EXPECT_EQ(settings.winePrefix, "/p#1") << "a # inside a value is no comment";
     settings.runner = "proton run";
-    ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
+    ASSERT_FALSE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
     EXPECT_EQ(LinuxSettings::load(temp / "garrison-linux.conf"), settings);
     EXPECT_EQ(temp.read("garrison-linux.conf"), "runner = wine # the default\ncentral_host = old:1\n"
                                                 "runner = proton run # mine\ncentral_host = new:2\n"
@@ -121,11 +124,11 @@ TEST(LinuxSettings, DownloadKeysAreBoundedAndWrittenOnlyWhenChanged)
     }
     temp.write("garrison-linux.conf", "runner = wine\n");
     LinuxSettings settings = LinuxSettings::load(temp / "garrison-linux.conf");
-    ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
+    ASSERT_FALSE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
     EXPECT_EQ(temp.read("garrison-linux.conf").find("download"), std::string::npos);
     EXPECT_EQ(temp.read("garrison-linux.conf").find("survey"), std::string::npos);
     settings.parallelDownloads = 2;
-    ASSERT_TRUE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
+    ASSERT_FALSE(LinuxSettings::save(settings, temp / "garrison-linux.conf"));
     EXPECT_EQ(LinuxSettings::load(temp / "garrison-linux.conf"), settings);
     EXPECT_NE(temp.read("garrison-linux.conf").find("parallel_downloads = 2\n"), std::string::npos);
 }

@@ -178,7 +178,7 @@ TEST(SettingsFile, SaveReplacesTheFileAndLeavesNoTemporary)
     test::TempFolder folder;
     const auto path = folder / "garrison.sav";
     folder.write("garrison.sav", "old");
-    ASSERT_TRUE(SettingsFile::save(fullSettings(), path));
+    ASSERT_FALSE(SettingsFile::save(fullSettings(), path));
     EXPECT_EQ(SettingsFile::read(path).settings, fullSettings());
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
     EXPECT_EQ(SettingsFile::read(folder / "missing.sav").settings, Settings{});
@@ -191,17 +191,17 @@ TEST(SettingsFile, SaveKeepsPermissionsAndLinks)
     namespace fs = std::filesystem;
     test::TempFolder folder;
     const auto path = folder / "garrison.sav";
-    ASSERT_TRUE(SettingsFile::save(fullSettings(), path));
+    ASSERT_FALSE(SettingsFile::save(fullSettings(), path));
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write) << "a new list";
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(SettingsFile::save(fullSettings(), path));
+    ASSERT_FALSE(SettingsFile::save(fullSettings(), path));
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     const auto kept = folder / "dotfiles/garrison.sav";
     folder.write("dotfiles/garrison.sav", "");
     fs::remove(path);
     fs::create_symlink(kept, path);
-    ASSERT_TRUE(SettingsFile::save(fullSettings(), path));
+    ASSERT_FALSE(SettingsFile::save(fullSettings(), path));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(SettingsFile::read(kept).settings, fullSettings());
     EXPECT_FALSE(fs::exists(folder / "dotfiles/garrison.sav.new"));
@@ -234,14 +234,17 @@ TEST(SettingsFile, AFailedSaveLeavesTheOldFileWhole)
 {
     test::TempFolder folder;
     const auto path = folder / "garrison.sav";
-    ASSERT_TRUE(SettingsFile::save(fullSettings(), path));
+    ASSERT_FALSE(SettingsFile::save(fullSettings(), path));
     // The temporary name is taken by a folder: the new file cannot be written.
     std::filesystem::create_directory(path + ".new");
     Settings other;
     other.options.gameFolder = "other\\";
-    EXPECT_FALSE(SettingsFile::save(other, path));
+    EXPECT_TRUE(SettingsFile::save(other, path));
     EXPECT_EQ(SettingsFile::read(path).settings, fullSettings());
-    EXPECT_FALSE(SettingsFile::save(other, folder / "no/such/folder/garrison.sav"));
+    const Failure failed = SettingsFile::save(other, folder / "no/such/folder/garrison.sav");
+    ASSERT_TRUE(failed);
+    EXPECT_NE(failed.why().find("no/such/folder/garrison.sav: No such file or directory"), std::string::npos)
+        << failed.why();
 }
 
 TEST(SettingsFile, SaveFailsOnAFullDevice)
@@ -252,7 +255,7 @@ TEST(SettingsFile, SaveFailsOnAFullDevice)
     // A symbolic link as the temporary name sends the write to the full device.
     std::filesystem::create_symlink("/dev/full", folder / "garrison.sav.new");
     folder.write("garrison.sav", "old list");
-    EXPECT_FALSE(SettingsFile::save(fullSettings(), folder / "garrison.sav"));
+    EXPECT_TRUE(SettingsFile::save(fullSettings(), folder / "garrison.sav"));
     EXPECT_EQ(folder.read("garrison.sav"), "old list");
 }
 

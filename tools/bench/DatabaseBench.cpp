@@ -45,7 +45,7 @@ int main(int argc, char **argv)
         ::uncompress(unpacked.data(), &length, packed.data(), packedLength);
     });
     const double save = best(5, [&] {
-        if (!DatabaseFile::save(database, path, temporary))
+        if (DatabaseFile::save(database, path, temporary))
             std::exit(1);
     });
     double load = 1e9;

@@ -142,7 +142,8 @@ void mainWindowAtScale(const LanguageTable &language, const fs::path &work, doub
         AddonDatabase database(language);
         database.setGameFolder(game.string() + "/");
         FileScanner(database).scan();
-        DatabaseFile::save(database, (folder / "garrison.dat").string(), (folder / "garrison.da2").string());
+        if (DatabaseFile::save(database, (folder / "garrison.dat").string(), (folder / "garrison.da2").string()))
+            std::exit(1);
     }
     std::vector<std::unique_ptr<peers::GameServerPeer>> servers;
     Settings settings;
@@ -163,7 +164,8 @@ void mainWindowAtScale(const LanguageTable &language, const fs::path &work, doub
     settings.selectedIndex = 0;
     settings.options.gameFolder = game.string() + "/";
     settings.options.autoAddonEnabled = true;
-    SettingsFile::save(settings, (folder / "garrison.sav").string());
+    if (SettingsFile::save(settings, (folder / "garrison.sav").string()))
+        std::exit(1);
     std::ofstream(folder / "garrison-linux.conf") << "runner = true\n";
 
     Silence silence;
