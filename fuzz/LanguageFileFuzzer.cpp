@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     while (start < text.size()) {
         const auto end = text.find_first_of(" \t\n\"", start);
         const auto word = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (table.Resolve(word).size() > size + 16)
+        if (table.resolve(word).size() > size + 16)
             std::abort();
         if (end == std::string_view::npos)
             break;

@@ -66,7 +66,7 @@ FileNode &AddonDatabase::makeRoot()
 void AddonDatabase::nameStandardPackages()
 {
     for (std::size_t i = 0; i < kStandardPackageCount && i < m_packages.size(); ++i)
-        m_packages[i].name = m_language.Resolve(kStandardLabels[i]);
+        m_packages[i].name = m_language.resolve(kStandardLabels[i]);
 }
 
 int AddonDatabase::packageIndex(std::string_view name) const

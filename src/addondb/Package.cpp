@@ -68,26 +68,26 @@ std::string packageStateText(PackageState state, const LanguageTable &language)
 {
     switch (state) {
     case PackageState::Inactive:
-        return language.Resolve("DSTR_MANAGER_PKS_INACT");
+        return language.resolve("DSTR_MANAGER_PKS_INACT");
     case PackageState::InactiveMissing:
-        return language.Resolve("DSTR_MANAGER_PKS_INACTMIS");
+        return language.resolve("DSTR_MANAGER_PKS_INACTMIS");
     case PackageState::Active:
         return {};
     case PackageState::Missing:
-        return language.Resolve("DSTR_MANAGER_PKS_MIS");
+        return language.resolve("DSTR_MANAGER_PKS_MIS");
     case PackageState::Partial:
-        return language.Resolve("DSTR_MANAGER_PKS_PAR");
+        return language.resolve("DSTR_MANAGER_PKS_PAR");
     case PackageState::NoFiles:
-        return language.Resolve("DSTR_MANAGER_PKS_NOFIL");
+        return language.resolve("DSTR_MANAGER_PKS_NOFIL");
     case PackageState::PartialMissing:
-        return language.Resolve("DSTR_MANAGER_PKS_PARMIS");
+        return language.resolve("DSTR_MANAGER_PKS_PARMIS");
     }
     return {};
 }
 
 std::string packageSizeText(std::uint64_t totalSize, const LanguageTable &language)
 {
-    return sizeText(totalSize, language.Resolve("DSTR_MANAGER_KB"));
+    return sizeText(totalSize, language.resolve("DSTR_MANAGER_KB"));
 }
 
 std::string packageDateText(FileTime installDate)

@@ -211,9 +211,9 @@ void MainController::select(int index)
         m_view.setAddressValue({});
         m_view.setPasswordValue({}, false);
     } else {
-        m_view.setAddressValue(entry->local ? m_language.Resolve("DSTR_MAIN_LOCALPLAY") : entry->address);
+        m_view.setAddressValue(entry->local ? m_language.resolve("DSTR_MAIN_LOCALPLAY") : entry->address);
         const bool secret = !entry->local && !entry->password.empty();
-        m_view.setPasswordValue(secret ? entry->password : m_language.Resolve("DSTR_MAIN_NOPASSWORD"), secret);
+        m_view.setPasswordValue(secret ? entry->password : m_language.resolve("DSTR_MAIN_NOPASSWORD"), secret);
     }
     // With no entry left the old server must stop showing too.
     resetForSelection(entry);
@@ -252,7 +252,7 @@ void MainController::resetForSelection(const ServerEntry *entry)
     for (const auto field : kValueFields)
         m_view.setFieldText(field, {});
     if (entry && entry->local)
-        m_view.setFieldText(MonitorField::Description, m_language.Resolve("DSTR_MAIN_SERVERLOCAL"));
+        m_view.setFieldText(MonitorField::Description, m_language.resolve("DSTR_MAIN_SERVERLOCAL"));
     m_view.clearPlayers();
     m_cycle.selectionChanged();
 }
@@ -264,14 +264,14 @@ void MainController::lookupEnded()
         m_resolvedHost = task->host();
         watch(*address, m_lookupPort);
     } else {
-        showBadAddress(m_language.Resolve("DSTR_LINUX_BADADDR_HOST1") + task->host() +
-                       m_language.Resolve("DSTR_LINUX_BADADDR_HOST2"));
+        showBadAddress(m_language.resolve("DSTR_LINUX_BADADDR_HOST1") + task->host() +
+                       m_language.resolve("DSTR_LINUX_BADADDR_HOST2"));
     }
 }
 
 void MainController::showBadAddress(const std::string &why)
 {
-    m_view.setFieldText(MonitorField::Description, m_language.Resolve("DSTR_MAIN_BADADDRESS") + why);
+    m_view.setFieldText(MonitorField::Description, m_language.resolve("DSTR_MAIN_BADADDRESS") + why);
 }
 
 void MainController::watch(std::uint32_t address, const std::string &portText)

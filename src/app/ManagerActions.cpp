@@ -41,14 +41,14 @@ constexpr ManagerAction kAdvancedActions[] = {
 
 } // namespace
 
-std::span<const ManagerAction> managerActions(ManagerView view)
+std::span<const ManagerAction> managerActions(ManagerTab view)
 {
     switch (view) {
-    case ManagerView::Server:
+    case ManagerTab::Server:
         return kServerActions;
-    case ManagerView::Packages:
+    case ManagerTab::Packages:
         return kPackageActions;
-    case ManagerView::Advanced:
+    case ManagerTab::Advanced:
         break;
     }
     return kAdvancedActions;

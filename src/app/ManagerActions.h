@@ -6,7 +6,7 @@
 
 namespace garrison {
 
-enum class ManagerView { Server = 0, Packages = 1, Advanced = 2 };
+enum class ManagerTab { Server = 0, Packages = 1, Advanced = 2 };
 
 // Everything the Manager does to the selected rows.
 enum class ManagerActionId {
@@ -39,6 +39,6 @@ struct ManagerAction {
 
 // A view's actions in button order (the buttons come first), then the ones
 // only the pop-up menu has.
-std::span<const ManagerAction> managerActions(ManagerView view);
+std::span<const ManagerAction> managerActions(ManagerTab view);
 
 } // namespace garrison

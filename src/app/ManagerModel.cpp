@@ -49,24 +49,24 @@ ManagerModel::ManagerModel(AddonDatabase &database, const LanguageTable &languag
 {
 }
 
-void ManagerModel::show(ManagerView view)
+void ManagerModel::show(ManagerTab view)
 {
     if (view != m_view)
         m_sortColumn = ManagerRow::kNone;
     m_view = view;
-    if (view != ManagerView::Advanced) {
+    if (view != ManagerTab::Advanced) {
         m_readOnly = false;
         m_shownOffered = ManagerRow::kNone;
     }
     m_rows.clear();
     switch (view) {
-    case ManagerView::Server:
+    case ManagerTab::Server:
         fillServer();
         break;
-    case ManagerView::Packages:
+    case ManagerTab::Packages:
         fillPackages();
         break;
-    case ManagerView::Advanced:
+    case ManagerTab::Advanced:
         fillAdvanced();
         break;
     }
@@ -202,15 +202,15 @@ void ManagerModel::addFileRows(const std::vector<NodeRef> &files, std::size_t pa
 std::vector<ManagerColumn> ManagerModel::columns() const
 {
     switch (m_view) {
-    case ManagerView::Server:
+    case ManagerTab::Server:
         return {{text("DSTR_MANAGER_AA_PACKAGE"), 180},  {text("DSTR_MANAGER_AA_PRIO"), 60},
                 {text("DSTR_MANAGER_AA_STATUS"), 80},    {text("DSTR_MANAGER_AA_ZIPSIZE"), 80, true},
                 {text("DSTR_MANAGER_AA_DEFUALTTO"), 80}, {text("DSTR_MANAGER_AA_ACTION"), 80}};
-    case ManagerView::Packages:
+    case ManagerTab::Packages:
         return {{text("DSTR_MANAGER_PK_PACKAGE"), 150, false, true}, {text("DSTR_MANAGER_PK_STATUS"), 80, false, true},
                 {text("DSTR_MANAGER_PK_SIZE"), 80, true, true},      {text("DSTR_MANAGER_PK_FILDIR"), 70, true, true},
                 {text("DSTR_MANAGER_PK_DATE"), 150, false, true},    {text("DSTR_MANAGER_PK_SHARED"), 50, true, true}};
-    case ManagerView::Advanced:
+    case ManagerTab::Advanced:
         return {{text("DSTR_MANAGER_ADV_FILE"), 120, false, true}, {text("DSTR_MANAGER_ADV_STATUS"), 70, false, true},
                 {text("DSTR_MANAGER_ADV_PATH"), 120, false, true}, {text("DSTR_MANAGER_ADV_SIZE"), 70, true, true},
                 {text("DSTR_MANAGER_ADV_CRC"), 70, false, true},   {text("DSTR_MANAGER_ADV_PACKAGE"), 100}};
@@ -293,7 +293,7 @@ void ManagerModel::choosePackage(int choice)
     m_readOnly = false;
     m_shownOffered = ManagerRow::kNone;
     m_shownPackage = choice <= 0 ? ManagerRow::kNone : static_cast<std::size_t>(choice - 1);
-    show(ManagerView::Advanced);
+    show(ManagerTab::Advanced);
 }
 
 std::vector<std::size_t> ManagerModel::selectedOffered(const std::vector<std::size_t> &rows) const
@@ -372,7 +372,7 @@ std::string ManagerModel::downloadCaption(std::uint32_t tick) const
 
 void ManagerModel::showFiles(const std::vector<std::size_t> &rows)
 {
-    if (m_view == ManagerView::Server) {
+    if (m_view == ManagerTab::Server) {
         const auto offered = selectedOffered(rows);
         if (offered.empty())
             return;
@@ -385,7 +385,7 @@ void ManagerModel::showFiles(const std::vector<std::size_t> &rows)
         m_readOnly = false;
         m_shownPackage = package;
     }
-    show(ManagerView::Advanced);
+    show(ManagerTab::Advanced);
 }
 
 std::size_t ManagerModel::firstPackage(const std::vector<std::size_t> &rows) const
@@ -554,7 +554,7 @@ void ManagerModel::sortRows()
     const std::size_t column = m_sortColumn;
     using Less = std::function<bool(const ManagerRow &, const ManagerRow &)>;
     Less less;
-    if (m_view == ManagerView::Packages) {
+    if (m_view == ManagerTab::Packages) {
         std::map<std::size_t, PackageSummary> summaries;
         for (const auto &row : m_rows)
             summaries[row.package] = summarize(m_database.packages()[row.package]);
@@ -599,7 +599,7 @@ void ManagerModel::sortRows()
         std::stable_sort(m_rows.begin(), m_rows.end(), less);
         return;
     }
-    if (m_view != ManagerView::Advanced)
+    if (m_view != ManagerTab::Advanced)
         return;
     switch (column) {
     case 0:

@@ -54,20 +54,20 @@ public:
     // databaseFile: where each change is saved ("" saves nothing).
     ManagerModel(AddonDatabase &database, const LanguageTable &language, std::string databaseFile = {});
 
-    void show(ManagerView view);
+    void show(ManagerTab view);
     void refill() { show(m_view); }
     // Why a save failed, taken once; a failure is told once until a save succeeds.
     std::string takeSaveProblem() { return std::exchange(m_saveProblem, {}); }
     std::vector<ManagerRowKey> keysOf(const std::vector<std::size_t> &rows) const;
     // The rows that still show what the keys named.
     std::vector<std::size_t> rowsOf(const std::vector<ManagerRowKey> &keys) const;
-    ManagerView view() const { return m_view; }
+    ManagerTab view() const { return m_view; }
     const std::vector<ManagerRow> &rows() const { return m_rows; }
     std::vector<ManagerColumn> columns() const;
     std::string heading() const;
 
-    // The buttons 1047, 1050, 1052, 1054, 1059 and 1061: caption (empty:
-    // hidden) and tool tip in the current view.
+    // The six action buttons under the list, counted from the left: caption
+    // (empty: hidden) and tool tip in the current view.
     std::string buttonCaption(std::size_t button) const;
     std::string buttonToolTip(std::size_t button) const;
     // Does an action that needs nothing but the rows; false for one that asks,
@@ -139,7 +139,7 @@ private:
     std::vector<ShownFile> shownFiles(const std::vector<std::size_t> &rows) const;
     std::vector<std::size_t> selectedPackages(const std::vector<std::size_t> &rows, bool withStandard) const;
     std::vector<std::size_t> selectedOffered(const std::vector<std::size_t> &rows) const;
-    std::string text(const char *label) const { return m_language.Resolve(label); }
+    std::string text(const char *label) const { return m_language.resolve(label); }
 
     AddonDatabase &m_database;
     const LanguageTable &m_language;
@@ -148,7 +148,7 @@ private:
     bool m_saveFailing = false;
     bool m_installExisting = true;
     std::size_t m_sortColumn = ManagerRow::kNone; // of the view shown; none: the database's order
-    ManagerView m_view = ManagerView::Packages;
+    ManagerTab m_view = ManagerTab::Packages;
     std::vector<ManagerRow> m_rows;
     std::size_t m_shownPackage = ManagerRow::kNone; // none: every package
     std::size_t m_shownOffered = ManagerRow::kNone; // the read-only view's offered package

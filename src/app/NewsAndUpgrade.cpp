@@ -98,7 +98,7 @@ void NewsAndUpgrade::openLink(const std::string &link)
     if (browserMayOpen(link))
         m_view.openLink(link);
     else
-        m_view.showNotice(m_language.Resolve("DSTR_LINUX_LINK_REFUSED") + link);
+        m_view.showNotice(m_language.resolve("DSTR_LINUX_LINK_REFUSED") + link);
 }
 
 } // namespace garrison

@@ -75,7 +75,7 @@ void SelfUpgrade::setStatus(const std::string &text)
 
 void SelfUpgrade::run(const std::string &link, const UpgradeKey &key, const std::string &runningVersion)
 {
-    setStatus(m_language.Resolve("DSTR_MAIN_UPGRADE_CONNECTING"));
+    setStatus(m_language.resolve("DSTR_MAIN_UPGRADE_CONNECTING"));
     // The signature first: without one, the archive is not even fetched.
     std::vector<std::uint8_t> signature;
     const auto keep = [&](const char *data, std::size_t size, std::uint64_t) {
@@ -92,7 +92,7 @@ void SelfUpgrade::run(const std::string &link, const UpgradeKey &key, const std:
     else
         failure = download(link, archive);
     if (failure.empty()) {
-        setStatus(m_language.Resolve("DSTR_MAIN_UPGRADE_EXRACT"));
+        setStatus(m_language.resolve("DSTR_MAIN_UPGRADE_EXRACT"));
         // Held in memory from the download to the staging: no file of ours
         // that a link could redirect or a watcher could swap after the check.
         if (!verifyUpgradeSignature(archive, signature, key))
@@ -101,10 +101,10 @@ void SelfUpgrade::run(const std::string &link, const UpgradeKey &key, const std:
             failure = stageUpgrade(archive, m_places.staging());
     }
     if (!failure.empty()) {
-        setStatus(m_language.Resolve("DSTR_MAIN_UPGRADE_FAIL") + ": " + failure);
+        setStatus(m_language.resolve("DSTR_MAIN_UPGRADE_FAIL") + ": " + failure);
         return;
     }
-    setStatus(m_language.Resolve("DSTR_MAIN_UPGRADE_RESTART"));
+    setStatus(m_language.resolve("DSTR_MAIN_UPGRADE_RESTART"));
     m_succeeded = true;
 }
 
@@ -114,8 +114,8 @@ std::string SelfUpgrade::download(const std::string &link, std::vector<std::uint
     const auto write = [&](const char *data, std::size_t size, std::uint64_t announced) {
         archive.insert(archive.end(), data, data + size);
         total += size;
-        setStatus(announced > 0 ? std::to_string(total * 100 / announced) + m_language.Resolve("DSTR_MAIN_UPGRADE_PERC")
-                                : std::to_string(total / 1024) + m_language.Resolve("DSTR_MAIN_UPGRADE_KB"));
+        setStatus(announced > 0 ? std::to_string(total * 100 / announced) + m_language.resolve("DSTR_MAIN_UPGRADE_PERC")
+                                : std::to_string(total / 1024) + m_language.resolve("DSTR_MAIN_UPGRADE_KB"));
         return true;
     };
     FetchLimits limits;

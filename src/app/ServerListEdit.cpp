@@ -13,11 +13,11 @@ std::string problemText(EntryProblem problem, const std::string &address, const 
     case EntryProblem::None:
         return {};
     case EntryProblem::NoHost:
-        return language.Resolve("DSTR_LINUX_BADADDR_NOHOST");
+        return language.resolve("DSTR_LINUX_BADADDR_NOHOST");
     case EntryProblem::BadPort:
-        return language.Resolve("DSTR_LINUX_BADADDR_PORT") + splitServerAddress(address).portText;
+        return language.resolve("DSTR_LINUX_BADADDR_PORT") + splitServerAddress(address).portText;
     case EntryProblem::NoName:
-        return language.Resolve("DSTR_LINUX_ENTRY_NONAME");
+        return language.resolve("DSTR_LINUX_ENTRY_NONAME");
     }
     return {};
 }
@@ -29,7 +29,7 @@ std::string entryProblemText(const ServerEntry &entry, const LanguageTable &lang
     const EntryProblem problem = entryProblem(entry);
     if (problem == EntryProblem::None || problem == EntryProblem::NoName)
         return problemText(problem, entry.address, language);
-    return language.Resolve("DSTR_MAIN_BADADDRESS") + problemText(problem, entry.address, language);
+    return language.resolve("DSTR_MAIN_BADADDRESS") + problemText(problem, entry.address, language);
 }
 
 std::string addressProblemText(const std::string &address, const LanguageTable &language)

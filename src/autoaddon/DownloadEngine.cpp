@@ -30,7 +30,7 @@ std::string seconds(std::chrono::milliseconds pause)
 
 DownloadEngine::DownloadEngine(AddonDatabase &database, const LanguageTable &language, std::string workFolder,
                                DownloadSettings settings)
-    : m_database(database), m_speedUnit(language.Resolve("DSTR_DOWNLOAD_KBSEC")), m_workFolder(std::move(workFolder)),
+    : m_database(database), m_speedUnit(language.resolve("DSTR_DOWNLOAD_KBSEC")), m_workFolder(std::move(workFolder)),
       m_settings(std::move(settings))
 {
     m_settings.parallel = std::max(1u, m_settings.parallel);

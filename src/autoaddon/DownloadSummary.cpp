@@ -10,9 +10,9 @@ std::string downloadSummary(const std::vector<DownloadEngine::Outcome> &outcomes
     for (const auto &outcome : outcomes) {
         if (outcome.installed) {
             installed +=
-                (installed.empty() ? language.Resolve("DSTR_LINUX_DOWNLOAD_INSTALLED") : ", ") + outcome.package;
+                (installed.empty() ? language.resolve("DSTR_LINUX_DOWNLOAD_INSTALLED") : ", ") + outcome.package;
         } else {
-            failed += "\n" + language.Resolve("DSTR_LINUX_DOWNLOAD_FAILED") + outcome.package + ": " + outcome.problem;
+            failed += "\n" + language.resolve("DSTR_LINUX_DOWNLOAD_FAILED") + outcome.package + ": " + outcome.problem;
         }
     }
     if (installed.empty())

@@ -118,33 +118,33 @@ std::string plannedDownloadText(std::uint64_t bytes, const LanguageTable &langua
     while (digits.size() < 3)
         digits.insert(0, "0");
     const std::string whole = groupedNumber(std::stoull(digits.substr(0, digits.size() - 2)));
-    return whole + "." + digits.substr(digits.size() - 2) + language.Resolve("DSTR_MANAGER_AA_MB") +
-           language.Resolve("DSTR_MANAGER_AA_TODOWNLOAD");
+    return whole + "." + digits.substr(digits.size() - 2) + language.resolve("DSTR_MANAGER_AA_MB") +
+           language.resolve("DSTR_MANAGER_AA_TODOWNLOAD");
 }
 
 std::string priorityText(std::int32_t priority, const LanguageTable &language)
 {
     // Above 10 has no word of its own; it is at least required.
     if (priority >= kRequired)
-        return language.Resolve("DSTR_MANAGER_AA_REQ");
+        return language.resolve("DSTR_MANAGER_AA_REQ");
     if (priority >= kRecommended)
-        return language.Resolve("DSTR_MANAGER_AA_REC");
-    return language.Resolve("DSTR_MANAGER_AA_OPT");
+        return language.resolve("DSTR_MANAGER_AA_REC");
+    return language.resolve("DSTR_MANAGER_AA_OPT");
 }
 
 std::string installStatusText(InstallStatus status, const LanguageTable &language)
 {
     switch (status) {
     case InstallStatus::Installed:
-        return language.Resolve("DSTR_MANAGER_PKI_INST");
+        return language.resolve("DSTR_MANAGER_PKI_INST");
     case InstallStatus::PathDiffers:
-        return language.Resolve("DSTR_MANAGER_PKI_PDIF");
+        return language.resolve("DSTR_MANAGER_PKI_PDIF");
     case InstallStatus::MissingFiles:
-        return language.Resolve("DSTR_MANAGER_PKI_MIS");
+        return language.resolve("DSTR_MANAGER_PKI_MIS");
     case InstallStatus::NotInstalled:
-        return language.Resolve("DSTR_MANAGER_PKI_NOI");
+        return language.resolve("DSTR_MANAGER_PKI_NOI");
     }
-    return language.Resolve("DSTR_MANAGER_PKI_ERR");
+    return language.resolve("DSTR_MANAGER_PKI_ERR");
 }
 
 OfferedRow offeredRow(const OfferedPackage &package, const LanguageTable &language)
@@ -167,20 +167,20 @@ OfferedRow offeredRow(const OfferedPackage &package, const LanguageTable &langua
     }
     row.priority = priorityText(package.priority, language);
     row.status = installStatusText(package.status, language);
-    row.zipSize = sizeText(package.zipSize, language.Resolve("DSTR_MANAGER_KB"));
+    row.zipSize = sizeText(package.zipSize, language.resolve("DSTR_MANAGER_KB"));
     for (const auto &folder : package.defaultFolder)
         row.defaultTo += folder;
     if (row.defaultTo.empty())
-        row.defaultTo = language.Resolve("DSTR_MANAGER_AA_ROOT");
-    row.action = package.flagged ? language.Resolve("DSTR_MANAGER_AA_SELDOWNLOAD") : std::string();
+        row.defaultTo = language.resolve("DSTR_MANAGER_AA_ROOT");
+    row.action = package.flagged ? language.resolve("DSTR_MANAGER_AA_SELDOWNLOAD") : std::string();
     return row;
 }
 
 std::vector<std::string> installFolderChoices(const AddonDatabase &database, const LanguageTable &language)
 {
-    std::vector<std::string> choices = {language.Resolve("DSTR_MANAGER_AA_DEFAULT"),
-                                        language.Resolve("DSTR_MANAGER_AA_ADDONS"),
-                                        language.Resolve("DSTR_MANAGER_AA_RES")};
+    std::vector<std::string> choices = {language.resolve("DSTR_MANAGER_AA_DEFAULT"),
+                                        language.resolve("DSTR_MANAGER_AA_ADDONS"),
+                                        language.resolve("DSTR_MANAGER_AA_RES")};
     for (const FileNode *folder : database.modFolders())
         choices.emplace_back(folder->name().substr(0, folder->name().size() - 1));
     return choices;
@@ -190,11 +190,11 @@ std::optional<std::string> installRedirectFor(const std::string &boxText, const 
 {
     std::string text(trimWordSeparators(boxText));
     std::replace(text.begin(), text.end(), '/', '\\');
-    if (equalsNoCase(text, language.Resolve("DSTR_MANAGER_AA_DEFAULT")))
+    if (equalsNoCase(text, language.resolve("DSTR_MANAGER_AA_DEFAULT")))
         return std::string();
-    if (equalsNoCase(text, language.Resolve("DSTR_MANAGER_AA_ADDONS")))
+    if (equalsNoCase(text, language.resolve("DSTR_MANAGER_AA_ADDONS")))
         return std::string("AddOns\\");
-    if (equalsNoCase(text, language.Resolve("DSTR_MANAGER_AA_RES")))
+    if (equalsNoCase(text, language.resolve("DSTR_MANAGER_AA_RES")))
         return std::string("Res\\AddOns\\");
     if (text.find_first_of("<>") != std::string::npos || text.starts_with("\\"))
         return std::nullopt;

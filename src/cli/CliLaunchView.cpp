@@ -37,7 +37,7 @@ CliLaunchView::CliLaunchView(Choices choices, GameRunner runner, const LanguageT
 
 std::string CliLaunchView::text(const std::string &label) const
 {
-    return displayText(m_language.Resolve(label));
+    return displayText(m_language.resolve(label));
 }
 
 LaunchView::EqualModAnswer CliLaunchView::askEqualMods()

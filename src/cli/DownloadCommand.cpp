@@ -70,9 +70,9 @@ int runDownload(const DownloadOptions &options)
         found->flagged = true;
     }
     PackageDownload run(database, language, DownloadPlace{"", DatabaseFile::kFileName, options.allowFileUrls});
-    if (!run.chooseInstallFolder(options.installFolder.empty() ? language.Resolve("DSTR_MANAGER_AA_DEFAULT")
+    if (!run.chooseInstallFolder(options.installFolder.empty() ? language.resolve("DSTR_MANAGER_AA_DEFAULT")
                                                                : options.installFolder)) {
-        std::cerr << "garrison-cli: " << displayText(language.Resolve("DSTR_MANAGER_AA_INVFOL")) << ": \""
+        std::cerr << "garrison-cli: " << displayText(language.resolve("DSTR_MANAGER_AA_INVFOL")) << ": \""
                   << options.installFolder << "\"\n";
         return 2;
     }

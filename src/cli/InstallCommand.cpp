@@ -31,7 +31,7 @@ int runInstall(const InstallOptions &options)
     if (!options.installFolder.empty()) {
         const auto redirect = installRedirectFor(options.installFolder, language);
         if (!redirect) {
-            std::cerr << "garrison-cli: " << displayText(language.Resolve("DSTR_MANAGER_AA_INVFOL")) << ": \""
+            std::cerr << "garrison-cli: " << displayText(language.resolve("DSTR_MANAGER_AA_INVFOL")) << ": \""
                       << options.installFolder << "\"\n";
             return 2;
         }

@@ -18,7 +18,7 @@ void addLangCommand(CLI::App &app, int &exitCode)
     command->callback([labels, &exitCode] {
         const LanguageTable language = loadLanguageTable();
         for (const auto &label : *labels)
-            std::cout << displayText(language.Resolve(label)) << "\n";
+            std::cout << displayText(language.resolve(label)) << "\n";
         exitCode = 0;
     });
 }

@@ -20,7 +20,7 @@ constexpr int kPollMs = 200;
 
 BrowserDialog::BrowserDialog(const LanguageTable &language, AddonBrowser *central, InternetBrowser &internet,
                              const QString &memoryFolder, QWidget *parent)
-    : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::BrowserDialog>()), m_browser(central),
+    : ToolTipDialog(language, parent), m_ui(std::make_unique<Ui::BrowserDialog>()), m_browser(central),
       m_internet(internet), m_memory(memoryFolder)
 {
     m_ui->setupUi(this);
@@ -64,7 +64,7 @@ void BrowserDialog::done(int result)
 {
     m_memory.saveSize(*this, QStringLiteral("browser"));
     m_memory.saveHeader(m_internetPage->header(), QStringLiteral("internet"));
-    CToolTipDialog::done(result);
+    ToolTipDialog::done(result);
 }
 
 void BrowserDialog::poll()

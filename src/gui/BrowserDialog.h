@@ -3,7 +3,7 @@
 
 #include "app/AddonBrowser.h"
 #include "app/InternetBrowser.h"
-#include "gui/CToolTipDialog.h"
+#include "gui/ToolTipDialog.h"
 #include "gui/WindowMemory.h"
 
 #include <QTimer>
@@ -19,7 +19,7 @@ namespace garrison::gui {
 // The public Auto-Addon servers the central server lists, filtered by game,
 // and on a second page the servers of the GameSpy masters; Select hands back
 // the address of the chosen row.
-class BrowserDialog final : public CToolTipDialog {
+class BrowserDialog final : public ToolTipDialog {
     Q_OBJECT
 
 public:

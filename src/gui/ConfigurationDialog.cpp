@@ -24,7 +24,7 @@ constexpr std::pair<const char *, const char *> kCodePages[] = {
 
 ConfigurationDialog::ConfigurationDialog(const LanguageTable &language, const Configuration &values, bool canReset,
                                          QWidget *parent)
-    : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ConfigurationDialog>())
+    : ToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ConfigurationDialog>())
 {
     m_ui->setupUi(this);
     initialiseToolTips();

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/Configuration.h"
-#include "gui/CToolTipDialog.h"
+#include "gui/ToolTipDialog.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@ namespace garrison::gui {
 
 // The game folder and the program's options, and on a second page how the
 // game runs on Linux. OK always restarts Garrison, which the opener does.
-class ConfigurationDialog final : public CToolTipDialog {
+class ConfigurationDialog final : public ToolTipDialog {
     Q_OBJECT
 
 public:

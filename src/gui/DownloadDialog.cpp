@@ -28,7 +28,7 @@ DownloadDialog::DownloadDialog(const LanguageTable &language, DownloadEngine &en
     translateWindow(*this, language);
     // A screen reader names each bar and value after what it measures.
     const auto resolved = [&](const char *label) {
-        return toQt(language.Resolve(label));
+        return toQt(language.resolve(label));
     };
     m_ui->fileBar->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_FILE_BAR"));
     m_ui->totalBar->setAccessibleName(resolved("DSTR_LINUX_DOWNLOAD_TOTAL_BAR"));

@@ -59,7 +59,7 @@ constexpr int kFirstAnswerWaitMs = 3000;
 } // namespace
 
 MainWindow::MainWindow(const LanguageTable &language, SoundOutput &sound, MainStart start, QWidget *parent)
-    : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::MainWindow>()), m_sound(sound)
+    : ToolTipDialog(language, parent), m_ui(std::make_unique<Ui::MainWindow>()), m_sound(sound)
 {
     m_ui->setupUi(this);
     scrollTheValues();
@@ -169,7 +169,7 @@ void MainWindow::done(int result)
         m_tray->hide();
         m_controller->shutDown(x(), y());
     }
-    CToolTipDialog::done(result);
+    ToolTipDialog::done(result);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -178,12 +178,12 @@ void MainWindow::showEvent(QShowEvent *event)
     // Here, before it is mapped, the layouts hold the translated texts.
     if (!std::exchange(m_fitted, true))
         fitToScreen();
-    CToolTipDialog::showEvent(event);
+    ToolTipDialog::showEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
-    CToolTipDialog::changeEvent(event);
+    ToolTipDialog::changeEvent(event);
     // Checked at once rather than on the next tick, so the window never lingers in the task bar.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_controller->options().minimiseToTray &&
         QSystemTrayIcon::isSystemTrayAvailable())
@@ -209,7 +209,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
-    CToolTipDialog::keyPressEvent(event);
+    ToolTipDialog::keyPressEvent(event);
 }
 
 void MainWindow::hideInTray()
@@ -550,7 +550,7 @@ void MainWindow::openManagerWindow()
     place.workFolder = m_controller->file("");
     place.databaseFile = m_controller->file(DatabaseFile::kFileName);
     ManagerWindow manager(language(), m_controller->database(), m_controller->selectedEntryForManager(),
-                          m_controller->downloadsWanted() ? ManagerView::Server : ManagerView::Packages,
+                          m_controller->downloadsWanted() ? ManagerTab::Server : ManagerTab::Packages,
                           m_controller->installExisting(), place, this);
     m_controller->managerOpening();
     manager.exec();
@@ -713,7 +713,7 @@ void MainWindow::showError(const std::string &label)
     // After a failed start, why: the runner and where it is set.
     const std::string why = std::exchange(m_startProblem, {});
     QMessageBox::warning(this, windowTitle(),
-                         toQt(language().Resolve(label)) + (why.empty() ? QString() : ":\n" + toQt(why)));
+                         toQt(language().resolve(label)) + (why.empty() ? QString() : ":\n" + toQt(why)));
 }
 
 bool MainWindow::start(const std::string &gameFolder, const std::string &executable, const std::string &parameters)

@@ -5,8 +5,8 @@
 #include "app/MainController.h"
 #include "app/MainView.h"
 #include "app/SoundOutput.h"
-#include "gui/CToolTipDialog.h"
 #include "gui/NewsPicture.h"
+#include "gui/ToolTipDialog.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -28,7 +28,7 @@ class ScanProgressDialog;
 
 // The window a player lives in: the server list, everything about the
 // selected server, the actions, Play now. Decisions are the controller's.
-class MainWindow final : public CToolTipDialog, private MainView {
+class MainWindow final : public ToolTipDialog, private MainView {
     Q_OBJECT
 
 public:

@@ -26,8 +26,6 @@ namespace garrison::gui {
 
 namespace {
 
-constexpr int kButtonIds[ManagerModel::kButtons] = {1047, 1050, 1052, 1054, 1059, 1061};
-
 QString viewKey(std::size_t view)
 {
     return QStringLiteral("manager-view%1").arg(view);
@@ -36,8 +34,8 @@ QString viewKey(std::size_t view)
 } // namespace
 
 ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &database, ServerEntry *entry,
-                             ManagerView firstView, bool installExisting, DownloadPlace place, QWidget *parent)
-    : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ManagerWindow>()), m_database(database),
+                             ManagerTab firstView, bool installExisting, DownloadPlace place, QWidget *parent)
+    : ToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ManagerWindow>()), m_database(database),
       m_entry(entry), m_place(std::move(place)), m_model(database, language, m_place.databaseFile),
       m_memory(QString::fromStdString(m_place.workFolder))
 {
@@ -64,7 +62,7 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
         }
     });
     connect(m_ui->list, &QTreeView::doubleClicked, this, [this] {
-        if (m_model.view() == ManagerView::Server) {
+        if (m_model.view() == ManagerTab::Server) {
             m_model.toggleFlags(selectedRows());
             refresh();
         }
@@ -85,14 +83,13 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
     for (const char *label : {"DSTR_MANAGER_TAB_AASERVER", "DSTR_MANAGER_TAB_PACKAGES", "DSTR_MANAGER_TAB_ADVANCED"})
         m_ui->tabs->addTab(text(label));
     connect(m_ui->tabs, &QTabBar::currentChanged, this,
-            [this](int tab) { showView(static_cast<ManagerView>(std::clamp(tab, 0, 2))); });
+            [this](int tab) { showView(static_cast<ManagerTab>(std::clamp(tab, 0, 2))); });
     connect(m_ui->packageSelector, &QComboBox::activated, this, [this](int choice) {
         m_model.choosePackage(choice);
         refresh();
     });
     for (std::size_t i = 0; i < ManagerModel::kButtons; ++i)
-        connect(static_cast<QPushButton *>(control(kButtonIds[i])), &QPushButton::clicked, this,
-                [this, i] { button(i); });
+        connect(actionButtons()[i], &QPushButton::clicked, this, [this, i] { button(i); });
     connect(m_ui->downloadButton, &QPushButton::clicked, this, &ManagerWindow::download);
     // The caption blinks while packages are flagged; the name a screen reader says does not.
     m_ui->downloadButton->setAccessibleName(
@@ -152,7 +149,7 @@ void ManagerWindow::done(int result)
         if (!m_columnWidths[view].empty())
             m_memory.saveWidths(m_columnWidths[view], viewKey(view));
     }
-    CToolTipDialog::done(result);
+    ToolTipDialog::done(result);
 }
 
 std::vector<std::size_t> ManagerWindow::selectedRows() const
@@ -173,7 +170,7 @@ void ManagerWindow::selectRows(const std::vector<std::size_t> &rows)
     m_ui->list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
-void ManagerWindow::showView(ManagerView view)
+void ManagerWindow::showView(ManagerTab view)
 {
     m_model.show(view);
     refresh();
@@ -209,17 +206,17 @@ void ManagerWindow::refresh(const std::vector<ManagerRowKey> &selection)
     // Each view's list is named after what it holds.
     m_ui->list->setAccessibleName(toQt(m_model.heading()));
     for (std::size_t i = 0; i < ManagerModel::kButtons; ++i) {
-        auto *each = static_cast<QPushButton *>(control(kButtonIds[i]));
+        QPushButton *each = actionButtons()[i];
         const std::string caption = m_model.buttonCaption(i);
         each->setText(toQt(caption));
         each->setVisible(!caption.empty());
         each->setAccessibleDescription(toQt(m_model.buttonToolTip(i)));
     }
-    const bool server = m_model.view() == ManagerView::Server;
+    const bool server = m_model.view() == ManagerTab::Server;
     m_ui->serverTexts->setVisible(server);
     m_ui->serverControls->setVisible(server);
-    m_ui->packageSelector->setVisible(m_model.view() == ManagerView::Advanced);
-    if (m_model.view() == ManagerView::Advanced) {
+    m_ui->packageSelector->setVisible(m_model.view() == ManagerTab::Advanced);
+    if (m_model.view() == ManagerTab::Advanced) {
         const QSignalBlocker quietSelector(m_ui->packageSelector);
         m_ui->packageSelector->clear();
         for (const auto &choice : m_model.packageChoices())
@@ -238,13 +235,19 @@ void ManagerWindow::tick()
     ++m_flashCounter;
 }
 
-QString ManagerWindow::toolTipText(int controlId, QWidget &, const QPoint &)
+QString ManagerWindow::toolTipText(int, QWidget &control, const QPoint &)
 {
     for (std::size_t i = 0; i < ManagerModel::kButtons; ++i) {
-        if (kButtonIds[i] == controlId)
+        if (actionButtons()[i] == &control)
             return toQt(m_model.buttonToolTip(i));
     }
     return {}; // the list has none
+}
+
+std::array<QPushButton *, ManagerModel::kButtons> ManagerWindow::actionButtons() const
+{
+    return {m_ui->actionButton1, m_ui->actionButton2, m_ui->actionButton3,
+            m_ui->actionButton4, m_ui->actionButton5, m_ui->actionButton6};
 }
 
 void ManagerWindow::button(std::size_t index)
@@ -257,7 +260,7 @@ void ManagerWindow::button(std::size_t index)
         // The button shows the pop-up menu's sub-menu beneath it.
         if (!selectedRows().empty()) {
             QMenu holder(this);
-            QWidget *at = control(kButtonIds[index]);
+            QWidget *at = actionButtons()[index];
             bindMenu(holder)->exec(at->mapToGlobal(QPoint(0, at->height())));
         }
         refresh();

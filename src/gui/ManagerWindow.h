@@ -3,10 +3,11 @@
 
 #include "app/ManagerModel.h"
 #include "app/PackageDownload.h"
-#include "gui/CToolTipDialog.h"
+#include "gui/ToolTipDialog.h"
 #include "gui/WindowMemory.h"
 #include "servers/ServerEntry.h"
 
+#include <QPushButton>
 #include <QTimer>
 
 #include <array>
@@ -23,12 +24,12 @@ class ManagerListModel;
 
 // The Auto-Addon Manager: what the server offers, the installed packages and
 // single files, in one list with three views. Decisions are ManagerModel's.
-class ManagerWindow final : public CToolTipDialog {
+class ManagerWindow final : public ToolTipDialog {
     Q_OBJECT
 
 public:
     // entry: the selected server entry, or null. installExisting: the player's "Install existing files".
-    ManagerWindow(const LanguageTable &language, AddonDatabase &database, ServerEntry *entry, ManagerView firstView,
+    ManagerWindow(const LanguageTable &language, AddonDatabase &database, ServerEntry *entry, ManagerTab firstView,
                   bool installExisting, DownloadPlace place, QWidget *parent = nullptr);
     ~ManagerWindow() override;
 
@@ -40,9 +41,11 @@ public:
 
 protected:
     QString toolTipText(int controlId, QWidget &control, const QPoint &pos) override;
+    // The six buttons whose actions follow the tab shown.
+    std::array<QPushButton *, ManagerModel::kButtons> actionButtons() const;
 
 private:
-    void showView(ManagerView view);
+    void showView(ManagerTab view);
     // Shows the model's view again, the rows that were selected still selected.
     void refresh();
     void refresh(const std::vector<ManagerRowKey> &selection);

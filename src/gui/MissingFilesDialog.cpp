@@ -17,7 +17,7 @@ MissingFilesDialog::MissingFilesDialog(const LanguageTable &language, const std:
     for (const auto &package : packages)
         text += QStringLiteral("\n\u2022 ") + toQt(package);
     m_ui->message->setText(text);
-    QFont font(toQt(language.Resolve("DSTR_MISSING_TEXT_FONT")));
+    QFont font(toQt(language.resolve("DSTR_MISSING_TEXT_FONT")));
     font.setPointSizeF(9);
     m_ui->message->setFont(font);
     const auto answerWith = [this](LaunchView::MissingAnswer answer) {

@@ -15,7 +15,7 @@ PackageDialog::PackageDialog(const LanguageTable &language, const char *titleLab
 {
     m_ui->setupUi(this);
     translateWindow(*this, language);
-    setWindowTitle(toQt(language.Resolve(titleLabel)));
+    setWindowTitle(toQt(language.resolve(titleLabel)));
     m_ui->nameEdit->setText(toQt(name));
     m_ui->commentEdit->setText(toQt(comment));
     connect(m_ui->okButton, &QPushButton::clicked, this, &PackageDialog::tryApply);
@@ -33,8 +33,8 @@ void PackageDialog::tryApply()
     }
     // The typed texts stay for another try.
     const char *label = check == PackageNameCheck::Empty ? "DSTR_NEWPACK_SPECIFYNAME" : "DSTR_NEWPACK_EXIST";
-    QMessageBox::warning(this, toQt(m_language.Resolve("DSTR_NEWPACK_NOTIFICATION_TITLE")),
-                         toQt(m_language.Resolve(label)));
+    QMessageBox::warning(this, toQt(m_language.resolve("DSTR_NEWPACK_NOTIFICATION_TITLE")),
+                         toQt(m_language.resolve(label)));
     m_ui->nameEdit->setFocus();
 }
 

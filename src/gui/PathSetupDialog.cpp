@@ -16,7 +16,7 @@ constexpr int kPollMs = 100;
 } // namespace
 
 PathSetupDialog::PathSetupDialog(const LanguageTable &language, std::vector<std::string> searchRoots, QWidget *parent)
-    : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::PathSetupDialog>()), m_search(std::move(searchRoots))
+    : ToolTipDialog(language, parent), m_ui(std::make_unique<Ui::PathSetupDialog>()), m_search(std::move(searchRoots))
 {
     m_ui->setupUi(this);
     initialiseToolTips();
@@ -82,7 +82,7 @@ void PathSetupDialog::poll()
 void PathSetupDialog::reject()
 {
     m_search.stopAndWait();
-    CToolTipDialog::reject();
+    ToolTipDialog::reject();
 }
 
 } // namespace garrison::gui

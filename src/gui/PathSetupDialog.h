@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "gui/CToolTipDialog.h"
+#include "gui/ToolTipDialog.h"
 #include "servers/GameFolderSearch.h"
 
 #include <QTimer>
@@ -18,7 +18,7 @@ namespace garrison::gui {
 
 // Where the game is, when no registry or library knows: the player picks
 // one of its start files, or lets Garrison search the disks for one.
-class PathSetupDialog final : public CToolTipDialog {
+class PathSetupDialog final : public ToolTipDialog {
     Q_OBJECT
 
 public:

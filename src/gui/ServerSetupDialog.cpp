@@ -35,7 +35,7 @@ void fill(QTreeWidget &list, const std::vector<std::string> &names, int selected
 
 ServerSetupDialog::ServerSetupDialog(const LanguageTable &language, ServerSetupInputs inputs, const ServerEntry &entry,
                                      std::string gameFolder, QWidget *parent)
-    : CToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ServerSetupDialog>()),
+    : ToolTipDialog(language, parent), m_ui(std::make_unique<Ui::ServerSetupDialog>()),
       m_setup(std::move(inputs), entry), m_gameFolder(std::move(gameFolder))
 {
     m_ui->setupUi(this);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "gui/CToolTipDialog.h"
+#include "gui/ToolTipDialog.h"
 #include "servers/ServerSetup.h"
 
 #include <memory>
@@ -14,7 +14,7 @@ namespace garrison::gui {
 
 // Adds or edits one server entry: network or local, the address and
 // password, the executable and the mod folders to load, in order.
-class ServerSetupDialog final : public CToolTipDialog {
+class ServerSetupDialog final : public ToolTipDialog {
     Q_OBJECT
 
 public:

@@ -36,7 +36,7 @@ QString translatedText(const QString &text, const LanguageTable &language)
     std::string bytes = fromQt(text);
     if (bytes.size() >= kTextBuffer)
         bytes.resize(kTextBuffer - 1);
-    return toQt(language.Resolve(bytes));
+    return toQt(language.resolve(bytes));
 }
 
 void translateWindow(QWidget &window, const LanguageTable &language)

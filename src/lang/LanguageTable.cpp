@@ -43,7 +43,7 @@ void LanguageTable::mergeLine(std::string_view line)
     m_labels.insert(place, std::move(tokens[0]));
 }
 
-std::string LanguageTable::Resolve(std::string_view text) const
+std::string LanguageTable::resolve(std::string_view text) const
 {
     return resolveAt(text, 0);
 }

@@ -9,14 +9,14 @@
 namespace garrison {
 
 // Every label the program shows and its text. Filled once at start-up, then
-// only read, so Resolve needs no lock.
+// only read, so resolve needs no lock.
 class LanguageTable {
 public:
     // Adds the labels of one source; a label already present keeps its text.
     void merge(std::string_view sourceText);
     // The display text of a label, following references; anything that is no
     // label comes back unchanged.
-    std::string Resolve(std::string_view text) const;
+    std::string resolve(std::string_view text) const;
     std::size_t size() const { return m_labels.size(); }
 
 private:

@@ -7,17 +7,17 @@ std::string addonServerText(const ServerStatus &record, bool databaseReadyAndSca
 {
     switch (record.addonServerState) {
     case AddonServerState::NotAnswered:
-        return language.Resolve(databaseReadyAndScanned ? "DSTR_MAIN_AASERVER_QUERY" : "DSTR_MAIN_AASERVER_NA");
+        return language.resolve(databaseReadyAndScanned ? "DSTR_MAIN_AASERVER_QUERY" : "DSTR_MAIN_AASERVER_NA");
     case AddonServerState::Transferring:
         if (record.receivedChunks < record.expectedChunks && record.expectedChunks > 0)
             return std::to_string(record.receivedChunks * 100 / record.expectedChunks) + "%";
-        return language.Resolve("DSTR_MAIN_AASERVER_YES");
+        return language.resolve("DSTR_MAIN_AASERVER_YES");
     case AddonServerState::Absent:
-        return language.Resolve("DSTR_MAIN_AASERVER_NO");
+        return language.resolve("DSTR_MAIN_AASERVER_NO");
     case AddonServerState::TimedOut:
-        return language.Resolve("DSTR_MAIN_AASERVER_TIMEOUT");
+        return language.resolve("DSTR_MAIN_AASERVER_TIMEOUT");
     case AddonServerState::PasswordRefused:
-        return language.Resolve("DSTR_MAIN_AASERVER_PWFAIL");
+        return language.resolve("DSTR_MAIN_AASERVER_PWFAIL");
     }
     return {};
 }

@@ -49,14 +49,14 @@ std::vector<std::string> gameStateTexts(const LanguageTable &language)
 {
     std::vector<std::string> texts;
     for (const auto &name : kNames)
-        texts.push_back(language.Resolve(name.label));
+        texts.push_back(language.resolve(name.label));
     return texts;
 }
 
 std::string gameStateText(std::uint32_t state, const LanguageTable &language)
 {
     const auto *name = find(state);
-    return name ? language.Resolve(name->label) : std::to_string(state);
+    return name ? language.resolve(name->label) : std::to_string(state);
 }
 
 Announcement announcementFor(std::uint32_t state, std::int64_t announcedState)
@@ -78,6 +78,11 @@ bool gameRunning(std::uint32_t state)
 bool gameEnded(std::uint32_t state)
 {
     return state != kIdle && !gameRunning(state);
+}
+
+bool gameUnderWay(std::uint32_t state)
+{
+    return state >= kSettingUp;
 }
 
 } // namespace garrison

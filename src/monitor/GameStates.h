@@ -29,5 +29,7 @@ Announcement announcementFor(std::uint32_t state, std::int64_t announcedState);
 // state but those and "Idle".
 bool gameRunning(std::uint32_t state);
 bool gameEnded(std::uint32_t state);
+// From "Setting up" on: a game is under way, so its end can be waited for.
+bool gameUnderWay(std::uint32_t state);
 
 } // namespace garrison

@@ -68,7 +68,7 @@ void MonitorCycle::tick(std::uint32_t now)
         gameState = record.gameState;
     }
 
-    m_display.enableLaunchBox(gameState >= 12);
+    m_display.enableLaunchBox(gameUnderWay(gameState));
     if (gameEnded(gameState)) {
         if (m_launch) {
             m_display.clearLaunchBox();

@@ -68,7 +68,7 @@ private:
     void showSilence(const ServerStatus &record, std::uint32_t now);
     void renameUnnamedServer(const std::string &shownDescription);
     void set(MonitorField field, const std::string &text) { m_display.setFieldText(field, text); }
-    std::string text(const char *label) const { return m_language.Resolve(label); }
+    std::string text(const char *label) const { return m_language.resolve(label); }
 
     MonitorDisplay &m_display;
     MonitorDecisions &m_decisions;

@@ -27,7 +27,7 @@ public:
     // closes the progress dialog and redoes the selection.
     virtual bool scanHasEnded() const = 0;
     virtual void scanEnded() = 0;
-    virtual void offeredListArrived() = 0; // message 0x403
+    virtual void offeredListArrived() = 0;
 };
 
 } // namespace garrison

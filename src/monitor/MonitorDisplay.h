@@ -54,7 +54,7 @@ public:
     virtual void setPlayerRow(std::size_t index, const std::string &score, const std::string &deaths) = 0;
     virtual void removePlayerRow(std::size_t index) = 0;
 
-    virtual void showScanProgress() = 0; // message 0x402
+    virtual void showScanProgress() = 0;
     // The banner's address, once per run; the window fetches and shows it.
     virtual void startNewsPicture(const std::string &url) = 0;
 };

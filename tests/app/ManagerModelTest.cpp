@@ -83,7 +83,7 @@ TEST_F(ManagerModelTest, TheServerViewShowsEachInstallStatusAndFlashesWhileSomet
             4,
             {{"addons\\part1.pbo", 5, crcOf("part1")}, {"addons\\part2.pbo", 5, 1}}},
            {"http://x/new.zip", 2048 * 1024, "New", "", 2, {{"addons\\new.pbo", 3, 7}}}});
-    model.show(ManagerView::Server);
+    model.show(ManagerTab::Server);
     EXPECT_EQ(column(0), (Names{"Have", "Moved", "Part", "New"}));
     EXPECT_EQ(column(1), (Names{"Required", "Required", "Recommended", "Optional"}));
     EXPECT_EQ(column(2), (Names{"Files installed", "Installed path differ", "Missing files", "No file installed"}));
@@ -103,7 +103,7 @@ TEST_F(ManagerModelTest, TheServerViewShowsEachInstallStatusAndFlashesWhileSomet
 
     // Show files: the offered package's own list, read-only: no bind or unbind.
     model.showFiles({2});
-    EXPECT_EQ(model.view(), ManagerView::Advanced);
+    EXPECT_EQ(model.view(), ManagerTab::Advanced);
     EXPECT_TRUE(model.readOnlyFiles());
     EXPECT_EQ(model.packageChoice(), -1);
     EXPECT_EQ(column(0), (Names{"addons\\", "part1.pbo", "part2.pbo"}));
@@ -121,7 +121,7 @@ TEST_F(ManagerModelTest, PackagesViewRowsAndTheQuestionBeforeHarmfulDeactivation
     file("Missions/m.pbo", "m");
     scan();
     makePackage("Mine", {"AddOns\\mine.pbo"});
-    model.show(ManagerView::Packages);
+    model.show(ManagerTab::Packages);
     EXPECT_EQ(column(0), (Names{"<Core files>", "<Unknown files>", "<Unknown addons>", "Mine"}));
     EXPECT_EQ(column(3)[3], "1/0");
     EXPECT_EQ(buttons(), (Names{"Activate", "Deactivate", "Edit", "Show files", "Dissolve", "Uninstall"}));
@@ -157,7 +157,7 @@ TEST_F(ManagerModelTest, TheNewestPackageSortsFirstByDate)
     scan();
     makePackage("Old", {});
     makePackage("New", {});
-    model.show(ManagerView::Packages);
+    model.show(ManagerTab::Packages);
     // Both later than the standard packages' date, the time of the scan.
     const FileTime later = currentFileTime() + 10000000;
     for (const auto &[oldDate, newDate] : {std::pair{later, later + 1}, std::pair{later + 1, later}}) {
@@ -245,10 +245,10 @@ TEST_F(ManagerModelTest, EachChangeLeavesEveryViewTrueAndIsSavedAtOnce)
            {"http://x/have.zip", 100, "Have", "", 7, {{"addons\\have.pbo", 4, crcOf("have")}}}});
     const std::string saved = game / "garrison.dat";
     ManagerModel manager(database, language(), saved);
-    manager.show(ManagerView::Server);
+    manager.show(ManagerTab::Server);
     ASSERT_EQ(manager.rows()[1].columns[2], "Files installed");
 
-    manager.show(ManagerView::Packages);
+    manager.show(ManagerTab::Packages);
     const auto keepKey = manager.keysOf({4});
     ASSERT_EQ(database.packages()[4].name, "Keep");
     EXPECT_EQ(manager.uninstall({3}), std::vector<bool>{true});
@@ -256,7 +256,7 @@ TEST_F(ManagerModelTest, EachChangeLeavesEveryViewTrueAndIsSavedAtOnce)
     EXPECT_EQ(manager.rowsOf(keepKey), Rows{3}) << "the selection follows its package";
     EXPECT_EQ(manager.takeSaveProblem(), "");
 
-    manager.show(ManagerView::Server);
+    manager.show(ManagerTab::Server);
     EXPECT_EQ(manager.rows()[1].columns[2], "No file installed");
     EXPECT_EQ(manager.rows()[1].icon, 5);
     database.offered().packages[1].status = InstallStatus::Installed; // as a stale list would have it
@@ -280,7 +280,7 @@ TEST_F(ManagerModelTest, ASaveThatFailsIsToldOnceAndTheChangeStillShows)
     makePackage("Mine", {"AddOns\\mine.pbo"});
     const std::string saved = game / "no-such-folder/garrison.dat";
     ManagerModel manager(database, language(), saved);
-    manager.show(ManagerView::Packages);
+    manager.show(ManagerTab::Packages);
     manager.deactivatePackages({3});
     EXPECT_EQ(manager.rows()[3].columns[1], "Inactive");
     EXPECT_EQ(manager.takeSaveProblem(), "The add-on database was not saved to \"" + saved +

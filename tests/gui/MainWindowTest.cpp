@@ -90,18 +90,18 @@ protected:
         return *window;
     }
     // The text a value field or edit shows.
-    QString shown(int controlId) const
+    QString shown(const char *name) const
     {
-        QWidget *control = window->control(controlId);
+        auto *control = window->findChild<QWidget *>(name);
         if (auto *edit = qobject_cast<QLineEdit *>(control))
             return edit->text();
         return qobject_cast<QLabel *>(control)->text();
     }
     template <typename Widget>
-    Widget &control(int controlId) const
+    Widget &control(const char *name) const
     {
-        auto *widget = qobject_cast<Widget *>(window->control(controlId));
-        EXPECT_NE(widget, nullptr) << controlId;
+        auto *widget = window->findChild<Widget *>(name);
+        EXPECT_NE(widget, nullptr) << name;
         return *widget;
     }
 
@@ -152,28 +152,28 @@ TEST_F(MainWindowTest, TheSelectedServerShowsWithItsPlayersAndMods)
     settings.servers = {networkEntry(dottedAddress(address) + ":2302", "Club")};
     settings.selectedIndex = 0;
     open();
-    ASSERT_TRUE(waitFor([&] { return control<QTreeWidget>(1028).topLevelItemCount() == 2; }));
-    EXPECT_EQ(shown(1001), "Garrison loopback server");
-    EXPECT_EQ(shown(1002), "CTF Eden");
-    EXPECT_EQ(shown(1024), "eden");
-    EXPECT_EQ(shown(1015), "Playing");
-    EXPECT_EQ(shown(1014), "2/32"); // the info answer's maximum
-    const QTreeWidgetItem *alice = control<QTreeWidget>(1028).topLevelItem(0);
+    ASSERT_TRUE(waitFor([&] { return control<QTreeWidget>("playerList").topLevelItemCount() == 2; }));
+    EXPECT_EQ(shown("descriptionEdit"), "Garrison loopback server");
+    EXPECT_EQ(shown("missionEdit"), "CTF Eden");
+    EXPECT_EQ(shown("mapValue"), "eden");
+    EXPECT_EQ(shown("statusValue"), "Playing");
+    EXPECT_EQ(shown("loggedOnValue"), "2/32"); // the info answer's maximum
+    const QTreeWidgetItem *alice = control<QTreeWidget>("playerList").topLevelItem(0);
     EXPECT_EQ(alice->text(0), "Alice");
     EXPECT_EQ(alice->text(1), "5");
     EXPECT_EQ(alice->text(2), "1");
     // A screen reader reads each value with its label.
-    EXPECT_EQ(window->control(1002)->accessibleName(), "Current mission");
-    EXPECT_EQ(window->control(1024)->accessibleName(), "Map");
-    EXPECT_EQ(window->control(1015)->accessibleName(), "Status");
+    EXPECT_EQ(window->findChild<QWidget *>("missionEdit")->accessibleName(), "Current mission");
+    EXPECT_EQ(window->findChild<QWidget *>("mapValue")->accessibleName(), "Map");
+    EXPECT_EQ(window->findChild<QWidget *>("statusValue")->accessibleName(), "Status");
 
     // The server's mods open under their button, from the keyboard too, at
     // full contrast and readable; signs for a caption name nothing.
-    auto &button = control<QPushButton>(1127);
+    auto &button = control<QPushButton>("serverModsButton");
     EXPECT_EQ(button.text(), "...");
     EXPECT_EQ(button.accessibleName(), "View mod folders loaded by server");
-    EXPECT_EQ(control<QPushButton>(1021).accessibleName(), "Manager") << "not the blinking caption";
-    EXPECT_EQ(control<QPushButton>(1021).accessibleDescription(), "Open Auto-Addon manager");
+    EXPECT_EQ(control<QPushButton>("managerButton").accessibleName(), "Manager") << "not the blinking caption";
+    EXPECT_EQ(control<QPushButton>("managerButton").accessibleDescription(), "Open Auto-Addon manager");
 
     QString name;
     QStringList entries;
@@ -214,8 +214,8 @@ TEST_F(MainWindowTest, TheLongestStateIsNotCut)
     settings.servers = {networkEntry(dottedAddress(address) + ":2302", "Club")};
     settings.selectedIndex = 0;
     open();
-    ASSERT_TRUE(waitFor([&] { return shown(1015) == "Editing mission"; }));
-    auto &status = control<QLineEdit>(1015);
+    ASSERT_TRUE(waitFor([&] { return shown("statusValue") == "Editing mission"; }));
+    auto &status = control<QLineEdit>("statusValue");
     QStyleOptionFrame frame;
     frame.initFrom(&status);
     const QRect room = status.style()->subElementRect(QStyle::SE_LineEditContents, &frame, &status);
@@ -241,12 +241,12 @@ TEST_F(MainWindowTest, LocalEntriesAndBadAddressesPollNothing)
     settings.servers = {local, networkEntry("192.0.2.1:70000", "Broken")};
     settings.selectedIndex = 0;
     open();
-    EXPECT_EQ(shown(1001), "Local server");
-    EXPECT_EQ(shown(1037), "<local/single player>");
+    EXPECT_EQ(shown("descriptionEdit"), "Local server");
+    EXPECT_EQ(shown("addressValue"), "<local/single player>");
     EXPECT_FALSE(window->controller().monitoring());
-    control<QComboBox>(1027).setCurrentIndex(1);
-    EXPECT_EQ(shown(1001), "Bad address error: the port must be a number from 1 to 65535, not 70000");
-    EXPECT_EQ(shown(1037), "192.0.2.1:70000");
+    control<QComboBox>("serverList").setCurrentIndex(1);
+    EXPECT_EQ(shown("descriptionEdit"), "Bad address error: the port must be a number from 1 to 65535, not 70000");
+    EXPECT_EQ(shown("addressValue"), "192.0.2.1:70000");
     EXPECT_FALSE(window->controller().monitoring());
 }
 
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, EscapeAndEnterNeitherCloseNorPlay)
     settings.servers = {local};
     settings.selectedIndex = 0;
     open();
-    QWidget *list = window->control(1027);
+    QWidget *list = window->findChild<QWidget *>("serverList");
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Escape);
     QTest::keyClick(list, Qt::Key_Return);
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, EscapeAndEnterNeitherCloseNorPlay)
         asked = true;
         dialog.reject();
     });
-    auto &add = control<QPushButton>(1018);
+    auto &add = control<QPushButton>("addButton");
     add.setFocus();
     QTest::keyClick(&add, Qt::Key_Return);
     EXPECT_TRUE(asked) << "Enter on a focused button presses it";
@@ -305,8 +305,9 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
     open();
     // A first start: nothing to play, edit or delete until a server is there.
     const auto actionsEnabled = [&] {
-        return QList<bool>{control<QPushButton>(1016).isEnabled(), control<QPushButton>(1026).isEnabled(),
-                           control<QPushButton>(1033).isEnabled()};
+        return QList<bool>{control<QPushButton>("playButton").isEnabled(),
+                           control<QPushButton>("editButton").isEnabled(),
+                           control<QPushButton>("delButton").isEnabled()};
     };
     EXPECT_EQ(actionsEnabled(), (QList<bool>{false, false, false}));
     auto *help = window->findChild<QLabel *>("noServerHelp");
@@ -316,11 +317,11 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
         dialog.findChild<QLineEdit *>("addressEdit")->setText(QString::fromStdString(" " + silent.text() + " "));
         QTest::mouseClick(dialog.findChild<QPushButton *>("okButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(&control<QPushButton>(1018), Qt::LeftButton);
-    auto &servers = control<QComboBox>(1027);
+    QTest::mouseClick(&control<QPushButton>("addButton"), Qt::LeftButton);
+    auto &servers = control<QComboBox>("serverList");
     ASSERT_EQ(servers.count(), 1);
     EXPECT_EQ(servers.itemText(0).toStdString(), silent.text()); // named after its address
-    EXPECT_EQ(shown(1037).toStdString(), silent.text());
+    EXPECT_EQ(shown("addressValue").toStdString(), silent.text());
     EXPECT_EQ(actionsEnabled(), (QList<bool>{true, true, true}));
     EXPECT_FALSE(help->isVisible());
 
@@ -331,11 +332,11 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
         dialog.findChild<QLineEdit *>("passwordEdit")->setText("secret");
         QTest::mouseClick(dialog.findChild<QPushButton *>("okButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(&control<QPushButton>(1026), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>("editButton"), Qt::LeftButton);
     EXPECT_EQ(servers.itemText(0), "My club");
-    EXPECT_EQ(shown(1038), "secret");
+    EXPECT_EQ(shown("passwordValue"), "secret");
     // Masked on the screen until the player asks; a screen reader names the button.
-    auto &password = control<QLineEdit>(1038);
+    auto &password = control<QLineEdit>("passwordValue");
     auto *show = window->findChild<QToolButton *>("showPasswordButton");
     EXPECT_EQ(password.echoMode(), QLineEdit::Password);
     EXPECT_TRUE(show->isVisible());
@@ -349,15 +350,15 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
         dialog.findChild<QLineEdit *>("descEdit")->setText("Never kept");
         QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(&control<QPushButton>(1026), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>("editButton"), Qt::LeftButton);
     EXPECT_EQ(servers.itemText(0), "My club");
 
-    QTest::mouseClick(&control<QPushButton>(1033), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>("delButton"), Qt::LeftButton);
     EXPECT_EQ(servers.count(), 0);
     EXPECT_EQ(actionsEnabled(), (QList<bool>{false, false, false}));
-    EXPECT_EQ(shown(1037), "");
-    EXPECT_EQ(shown(1038), "");
-    EXPECT_EQ(shown(1001), "");
+    EXPECT_EQ(shown("addressValue"), "");
+    EXPECT_EQ(shown("passwordValue"), "");
+    EXPECT_EQ(shown("descriptionEdit"), "");
     EXPECT_EQ(password.echoMode(), QLineEdit::Normal);
     EXPECT_FALSE(show->isVisible()) << "nothing to show";
 }
@@ -365,7 +366,7 @@ TEST_F(MainWindowTest, AddEditAndDelThroughTheSetupDialog)
 TEST_F(MainWindowTest, TheAlarmBoxPreviewsTheAlarm)
 {
     open();
-    auto &alarm = control<QCheckBox>(1044);
+    auto &alarm = control<QCheckBox>("alarmBox");
     const QPoint box(6, alarm.height() / 2); // a check box takes clicks on its box and text alone
     QTest::mouseClick(&alarm, Qt::LeftButton, {}, box);
     EXPECT_TRUE(alarm.isChecked());
@@ -382,7 +383,7 @@ TEST_F(MainWindowTest, TheEqualModQuestionDecidesThePlay)
     settings.servers = {entry};
     settings.selectedIndex = 0;
     open();
-    ASSERT_TRUE(waitFor([&] { return shown(1015) == "Playing"; }));
+    ASSERT_TRUE(waitFor([&] { return shown("statusValue") == "Playing"; }));
 
     const auto answer = [&](const char *button) {
         bool asked = false;
@@ -390,7 +391,7 @@ TEST_F(MainWindowTest, TheEqualModQuestionDecidesThePlay)
             asked = dialog.objectName() == "EqualModDialog";
             QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
         });
-        QTest::mouseClick(&control<QPushButton>(1016), Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>("playButton"), Qt::LeftButton);
         return asked;
     };
     EXPECT_TRUE(answer("cancelButton"));
@@ -416,21 +417,22 @@ TEST_F(MainWindowTest, ALanguageFileChangesTextsAndToolTips)
                                        "DSTR_MAIN_PLAYERS \"Spieler\"\n"
                                        "DSTR_LINUX_CONFIG_TAB \"Unter Linux\"\n");
     open(temp / "garrisonlanguage.ini");
-    EXPECT_EQ(control<QPushButton>(1018).text(), QString::fromUtf8("Hinzuf\xC3\xBCgen"));
-    EXPECT_EQ(control<QPushButton>(1018).toolTip(), "Einen Server von Hand eintragen");
+    EXPECT_EQ(control<QPushButton>("addButton").text(), QString::fromUtf8("Hinzuf\xC3\xBCgen"));
+    EXPECT_EQ(control<QPushButton>("addButton").toolTip(), "Einen Server von Hand eintragen");
     // What the file leaves out stays English.
-    EXPECT_EQ(control<QPushButton>(1041).toolTip(), "Garrison and Auto-Addon configuration");
+    EXPECT_EQ(control<QPushButton>("configButton").toolTip(), "Garrison and Auto-Addon configuration");
     EXPECT_EQ(window->findChild<QGroupBox *>("playersGroup")->title(), "Spieler");
-    EXPECT_EQ(window->control(1028)->accessibleName(), "Spieler") << "what a screen reader says, too";
+    EXPECT_EQ(window->findChild<QWidget *>("playerList")->accessibleName(), "Spieler")
+        << "what a screen reader says, too";
     // The Linux edition's own texts come from the same table.
     QString linuxTab;
     whenModalOpens<ConfigurationDialog>([&](ConfigurationDialog &dialog) {
         linuxTab = dialog.findChild<QTabWidget *>("pages")->tabText(1);
         dialog.reject();
     });
-    QTest::mouseClick(&control<QPushButton>(1041), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>("configButton"), Qt::LeftButton);
     EXPECT_EQ(linuxTab, "Unter Linux");
-    EXPECT_TRUE(window->control(1037)->toolTip().isEmpty()) << "a value field has no tool tip";
+    EXPECT_TRUE(window->findChild<QWidget *>("addressValue")->toolTip().isEmpty()) << "a value field has no tool tip";
 }
 
 TEST_F(MainWindowTest, ALongFirstScanShowsItsProgressAndSkipEndsIt)
@@ -489,7 +491,7 @@ TEST_F(MainWindowTest, ConfigurationOkSavesBothFilesAndAsksForARestart)
         dialog.findChild<QLineEdit *>("mastersEdit")->setText("m1.example, m2.example:28910");
         QTest::mouseClick(dialog.findChild<QPushButton *>("okButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(&control<QPushButton>(1041), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>("configButton"), Qt::LeftButton);
     EXPECT_TRUE(window->restartRequested());
     EXPECT_FALSE(window->isVisible());
     const Settings saved = SettingsFile::read(temp / "garrison.sav").settings;
@@ -524,7 +526,7 @@ TEST_F(MainWindowTest, MissingPackagesAskBeforeThePlay)
     settings.servers = {networkEntry(dottedAddress(address) + ":2302", "Club")};
     settings.selectedIndex = 0;
     open();
-    auto &manager = control<QPushButton>(1021);
+    auto &manager = control<QPushButton>("managerButton");
     ASSERT_TRUE(waitFor([&] { return manager.isEnabled() && manager.text() == "Download"; }));
 
     const auto play = [&](const char *button) {
@@ -536,7 +538,7 @@ TEST_F(MainWindowTest, MissingPackagesAskBeforeThePlay)
                 << dialog.findChild<QLabel *>("message")->text().toStdString();
             QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
         });
-        QTest::mouseClick(&control<QPushButton>(1016), Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>("playButton"), Qt::LeftButton);
         return asked;
     };
     EXPECT_EQ(play("cancelButton"), "Auto-Addon warning");
@@ -597,7 +599,7 @@ TEST_F(MainWindowTest, NewsShowsItsAnimatedBannerAndBlinkingUpgradeText)
         EXPECT_EQ(picture.currentInterval(), frame == 0 ? 100 : 50);
         EXPECT_EQ(picture.pixmap().toImage().pixelColor(0, 0), frame == 0 ? QColor(Qt::black) : QColor(Qt::white));
     }
-    auto &link = control<QPushButton>(1022);
+    auto &link = control<QPushButton>("linkButton");
     EXPECT_TRUE(link.isVisible());
     // An upgrade offer blinks: the caption is empty one tick in four.
     ASSERT_TRUE(waitFor([&] { return link.text().isEmpty(); }));
@@ -635,7 +637,7 @@ TEST_F(MainWindowTest, HugeNewsNeverDecidesTheWindowsSize)
     ASSERT_TRUE(central);
     open();
     const QSize before = window->size();
-    auto &link = control<QPushButton>(1022);
+    auto &link = control<QPushButton>("linkButton");
     auto &area = *window->findChild<NewsPicture *>("picture");
     ASSERT_TRUE(waitFor([&] { return area.frameCount() == 1 && link.isVisible() && !link.text().isEmpty(); }));
     QApplication::processEvents();
@@ -692,7 +694,7 @@ TEST_F(MainWindowTest, AHostileNewsLinkNeverReachesTheOpenerAndTheTipNamesIt)
     const auto central = serveNews(news);
     ASSERT_TRUE(central);
     open();
-    auto &link = control<QPushButton>(1022);
+    auto &link = control<QPushButton>("linkButton");
     ASSERT_TRUE(waitFor([&] { return link.isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return link.toolTip().endsWith("\nfile:///etc/passwd"); }))
         << link.toolTip().toStdString();
@@ -733,11 +735,11 @@ TEST_F(MainWindowTest, TheBrowserListsTheCentralServersAndTakesOne)
         EXPECT_TRUE(select->isEnabled());
         QTest::mouseClick(select, Qt::LeftButton);
     });
-    QTest::mouseClick(&control<QPushButton>(1035), Qt::LeftButton);
-    auto &servers = control<QComboBox>(1027);
+    QTest::mouseClick(&control<QPushButton>("browserButton"), Qt::LeftButton);
+    auto &servers = control<QComboBox>("serverList");
     ASSERT_EQ(servers.count(), 2);
     EXPECT_EQ(servers.currentText().toStdString(), cti.text());
-    EXPECT_EQ(shown(1037).toStdString(), cti.text());
+    EXPECT_EQ(shown("addressValue").toStdString(), cti.text());
 }
 
 TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
@@ -797,8 +799,8 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
         EXPECT_TRUE(select->isEnabled());
         QTest::mouseClick(select, Qt::LeftButton);
     });
-    QTest::mouseClick(&control<QPushButton>(1035), Qt::LeftButton);
-    EXPECT_EQ(control<QComboBox>(1027).currentText().toStdString(), host + ":2404");
+    QTest::mouseClick(&control<QPushButton>("browserButton"), Qt::LeftButton);
+    EXPECT_EQ(control<QComboBox>("serverList").currentText().toStdString(), host + ":2404");
 
     // Opened again, the list has the width and the sort it was left with.
     whenModalOpens<BrowserDialog>([&](BrowserDialog &dialog) {
@@ -809,7 +811,7 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
         EXPECT_EQ(list.columnWidth(static_cast<int>(InternetColumn::Map)), 150);
         dialog.reject();
     });
-    QTest::mouseClick(&control<QPushButton>(1035), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>("browserButton"), Qt::LeftButton);
 }
 
 TEST_F(MainWindowTest, AnUpgradeLinkStagesTheSignedArchiveAndHandsOverToTheSetupProgram)
@@ -835,7 +837,7 @@ TEST_F(MainWindowTest, AnUpgradeLinkStagesTheSignedArchiveAndHandsOverToTheSetup
     ASSERT_TRUE(central);
     open();
 
-    auto &link = control<QPushButton>(1022);
+    auto &link = control<QPushButton>("linkButton");
     ASSERT_TRUE(waitFor([&] { return link.isVisible() && !link.text().isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return link.toolTip().endsWith(".ozp"); }));
     EXPECT_TRUE(link.toolTip().contains("\nAutomatically upgrade your Garrison by clicking here\n"));
@@ -845,7 +847,7 @@ TEST_F(MainWindowTest, AnUpgradeLinkStagesTheSignedArchiveAndHandsOverToTheSetup
         box.accept();
     });
     QTest::mouseClick(&link, Qt::LeftButton);
-    EXPECT_FALSE(window->control(1027)->isEnabled()) << "no input while the upgrade runs";
+    EXPECT_FALSE(window->findChild<QWidget *>("serverList")->isEnabled()) << "no input while the upgrade runs";
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_EQ(restartText, "Garrison will now restart");
     EXPECT_EQ(temp.read("program/.garrison-upgrade/garrison"), "the new program");

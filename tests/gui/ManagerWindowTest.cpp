@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(parseOfferedBlock(block, database.offered()));
         evaluateArrivedList(database.offered(), database);
     }
-    ManagerWindow &open(ManagerView view, ServerEntry *entry = nullptr, bool installExisting = true)
+    ManagerWindow &open(ManagerTab view, ServerEntry *entry = nullptr, bool installExisting = true)
     {
         window = std::make_unique<ManagerWindow>(language(), database, entry, view, installExisting,
                                                  DownloadPlace{work.path(), work / "garrison.dat", false});
@@ -105,7 +105,8 @@ protected:
             texts << list->model()->index(row, index).data().toString();
         return texts;
     }
-    void click(int controlId) { QTest::mouseClick(window->control(controlId), Qt::LeftButton); }
+    QWidget *control(const char *name) const { return window->findChild<QWidget *>(name); }
+    void click(const char *name) { QTest::mouseClick(control(name), Qt::LeftButton); }
     // Runs act on the next pop-up menu that opens, then closes it.
     void whenMenuOpens(const std::function<void(QMenu &)> &act)
     {
@@ -130,17 +131,17 @@ protected:
 TEST_F(ManagerWindowTest, ADownloadInstallsWhatItCanAndSaysWhyTheRestFailed)
 {
     offer({{"tanks"}, {"gone", false}});
-    open(ManagerView::Server);
+    open(ManagerTab::Server);
     EXPECT_EQ(column(0), (QStringList{"tanks", "gone"}));
     EXPECT_EQ(column(2), (QStringList{"No file installed", "No file installed"}));
-    EXPECT_TRUE(window->control(1057)->isEnabled());
+    EXPECT_TRUE(control("downloadButton")->isEnabled());
 
     QString problems;
     test::whenModalOpens<QMessageBox>([&](QMessageBox &box) {
         problems = box.text();
         box.accept();
     });
-    click(1057);
+    click("downloadButton");
     EXPECT_EQ(problems, "Installed: tanks\nNot installed: gone: the server answered 404");
     EXPECT_EQ(game.read("AddOns/tanks.pbo"), "add-on tanks");
     EXPECT_EQ(column(2), (QStringList{"Files installed", "No file installed"}));
@@ -154,7 +155,7 @@ TEST_F(ManagerWindowTest, CancelDuringADownloadLeavesNoPartialFile)
 {
     // A zip of a megabyte in blocks a second apart: plenty of time to cancel.
     offer({{"slow", true, std::chrono::milliseconds(1000), 1 << 20}});
-    open(ManagerView::Server);
+    open(ManagerTab::Server);
     test::whenModalOpens<QDialog>([&](QDialog &dialog) {
         auto *name = dialog.findChild<QLabel *>("downloadingName");
         ASSERT_TRUE(test::waitFor([&] { return name->text() == "slow"; }));
@@ -165,7 +166,7 @@ TEST_F(ManagerWindowTest, CancelDuringADownloadLeavesNoPartialFile)
         problems = box.text();
         box.accept();
     });
-    click(1057);
+    click("downloadButton");
     EXPECT_TRUE(problems.startsWith("Not installed: slow: ")) << problems.toStdString();
     EXPECT_FALSE(pathExists(game / "AddOns/slow.pbo"));
     EXPECT_FALSE(pathExists(work / "slow.tmp"));
@@ -176,7 +177,7 @@ TEST_F(ManagerWindowTest, CancelDuringADownloadLeavesNoPartialFile)
 TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
 {
     offer({{"slow", true, std::chrono::milliseconds(200), 1 << 18, "\"s1\""}});
-    open(ManagerView::Server);
+    open(ManagerTab::Server);
     test::whenModalOpens<QDialog>([&](QDialog &dialog) {
         auto *bar = dialog.findChild<QProgressBar *>("fileBar");
         ASSERT_TRUE(test::waitFor([&] { return bar->value() >= 8; }));
@@ -189,7 +190,7 @@ TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
         QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
     });
     test::whenModalOpens<QMessageBox>([&](QMessageBox &box) { box.accept(); });
-    click(1057);
+    click("downloadButton");
     ASSERT_TRUE(pathExists(work / "slow.tmp"));
     const auto held = std::filesystem::file_size(work / "slow.tmp");
     EXPECT_GE(held, 8u * 1024);
@@ -211,7 +212,7 @@ TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
         allWell = box.icon() == QMessageBox::Information;
         box.accept();
     });
-    click(1057);
+    click("downloadButton");
     EXPECT_EQ(summary, "Installed: slow");
     EXPECT_TRUE(allWell);
     EXPECT_EQ(notice.toStdString(), "slow: going on from " + std::to_string(held) + " of " +
@@ -224,25 +225,25 @@ TEST_F(ManagerWindowTest, ACancelledDownloadGoesOnAtTheNextDownload)
 
 TEST_F(ManagerWindowTest, ButtonToolTipsFollowTheView)
 {
-    open(ManagerView::Server);
-    const auto tipOf = [&](int controlId) {
-        QWidget *button = window->control(controlId);
+    open(ManagerTab::Server);
+    const auto tipOf = [&](const char *name) {
+        QWidget *button = control(name);
         QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(button, &hover);
         return QToolTip::text();
     };
-    EXPECT_EQ(tipOf(1047), "Flag the selected packages for download and install");
+    EXPECT_EQ(tipOf("actionButton1"), "Flag the selected packages for download and install");
     // A screen reader hears what the tip says, and which list it is in.
-    EXPECT_EQ(window->control(1047)->accessibleDescription(), tipOf(1047));
-    const QString serverList = window->control(1040)->accessibleName();
+    EXPECT_EQ(control("actionButton1")->accessibleDescription(), tipOf("actionButton1"));
+    const QString serverList = control("list")->accessibleName();
     window->findChild<QTabBar *>("tabs")->setCurrentIndex(1);
-    EXPECT_EQ(tipOf(1047), "Activate all files in the selected packages allowing them being loaded by OFP");
-    EXPECT_EQ(window->control(1047)->accessibleDescription(), tipOf(1047));
-    EXPECT_EQ(window->control(1040)->toolTip(), "") << "the list has none";
+    EXPECT_EQ(tipOf("actionButton1"), "Activate all files in the selected packages allowing them being loaded by OFP");
+    EXPECT_EQ(control("actionButton1")->accessibleDescription(), tipOf("actionButton1"));
+    EXPECT_EQ(control("list")->toolTip(), "") << "the list has none";
     EXPECT_FALSE(serverList.isEmpty());
-    EXPECT_NE(window->control(1040)->accessibleName(), serverList);
-    EXPECT_NE(window->control(1040)->accessibleName(), window->windowTitle());
-    EXPECT_EQ(window->control(1057)->accessibleName(), "Download & Install") << "whatever the blink shows";
+    EXPECT_NE(control("list")->accessibleName(), serverList);
+    EXPECT_NE(control("list")->accessibleName(), window->windowTitle());
+    EXPECT_EQ(control("downloadButton")->accessibleName(), "Download & Install") << "whatever the blink shows";
 }
 
 TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
@@ -252,7 +253,7 @@ TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
     offer({tanks});
     ServerEntry entry;
     entry.address = "192.0.2.1";
-    open(ManagerView::Server, &entry);
+    open(ManagerTab::Server, &entry);
     auto *list = window->findChild<QTreeView *>("list");
     auto *detected = window->findChild<QLineEdit *>("autoModsEdit");
     EXPECT_EQ(detected->text(), "");
@@ -260,7 +261,7 @@ TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
     list->header()->resizeSection(0, 333); // as the player drags it
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    click(1047); // an action that shows the list again
+    click("actionButton1"); // an action that shows the list again
     EXPECT_EQ(list->columnWidth(0), 333);
     window->findChild<QTabBar *>("tabs")->setCurrentIndex(1);
     window->findChild<QTabBar *>("tabs")->setCurrentIndex(0);
@@ -268,20 +269,20 @@ TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
 
     window->findChild<QComboBox *>("installFolderBox")->setCurrentText("@tanks");
     test::whenModalOpens<QMessageBox>([](QMessageBox &box) { box.accept(); });
-    click(1057);
+    click("downloadButton");
     EXPECT_EQ(game.read("@tanks/AddOns/tanks.pbo"), "add-on tanks");
     EXPECT_EQ(detected->text(), "@tanks") << "without closing the Manager";
 
     // The next Manager opens as this one was left.
     window->resize(780, 590);
     window->accept();
-    open(ManagerView::Server, &entry);
+    open(ManagerTab::Server, &entry);
     EXPECT_EQ(window->findChild<QTreeView *>("list")->columnWidth(0), 333);
     EXPECT_EQ(window->size(), QSize(780, 590));
     // A size from a larger screen still fits this one.
     window->resize(5000, 4000);
     window->accept();
-    open(ManagerView::Server, &entry);
+    open(ManagerTab::Server, &entry);
     const QSize room = window->screen()->availableSize();
     EXPECT_LE(window->width(), room.width());
     EXPECT_LE(window->height(), std::max(room.height(), window->minimumSizeHint().height()));
@@ -290,7 +291,7 @@ TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
     window->accept();
     window.reset();
     work.write("garrison-windows.ini", "[manager]\nsize=@Size(-5 99999)\n[manager-view0]\nwidths=abc, -3, 0\n\x01\xff");
-    open(ManagerView::Server, &entry);
+    open(ManagerTab::Server, &entry);
     EXPECT_GT(window->findChild<QTreeView *>("list")->columnWidth(0), 20);
     EXPECT_LE(window->height(), std::max(room.height(), window->minimumSizeHint().height()));
     EXPECT_GT(window->width(), 0);
@@ -299,7 +300,7 @@ TEST_F(ManagerWindowTest, AWidenedColumnStaysAndTheDetectedModsFollowADownload)
 TEST_F(ManagerWindowTest, DeactivatingTheCoreFilesAsksFirst)
 {
     makePackage("Mine", {"AddOns\\old.pbo"});
-    open(ManagerView::Packages);
+    open(ManagerTab::Packages);
     ASSERT_EQ(column(0), (QStringList{"<Core files>", "<Unknown files>", "<Unknown addons>", "Mine"}));
     window->selectRows({0, 3});
     QString question;
@@ -307,7 +308,7 @@ TEST_F(ManagerWindowTest, DeactivatingTheCoreFilesAsksFirst)
         question = box.text();
         box.button(QMessageBox::No)->click();
     });
-    click(1050);
+    click("actionButton2");
     EXPECT_EQ(question, "Deactivating <Core files> could harm your OFP installation. Are you sure?");
     EXPECT_EQ(node("AddOns\\old.pbo")->status, NodeStatus::Inactive);
     EXPECT_TRUE(pathExists(game / ("AddOns/" + std::string(node("AddOns\\old.pbo")->diskName()))));
@@ -319,7 +320,7 @@ TEST_F(ManagerWindowTest, TheBindMenuOffersTwoHundredPackages)
 {
     for (int i = 0; i < 202; ++i)
         makePackage("P" + std::to_string(i), {});
-    open(ManagerView::Advanced);
+    open(ManagerTab::Advanced);
     window->selectRows({1});
     int offered = 0;
     std::vector<bool> enabled;
@@ -329,7 +330,7 @@ TEST_F(ManagerWindowTest, TheBindMenuOffersTwoHundredPackages)
         for (int i = 1; i <= 4; ++i)
             enabled.push_back(menu.actions()[i]->isEnabled());
     });
-    click(1059);
+    click("actionButton5");
     EXPECT_EQ(offered, 200);
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, true}));
 }
@@ -341,17 +342,17 @@ TEST_F(ManagerWindowTest, EachViewsPopUpMenuListsItsActionsInOrder)
     offer({{"tanks"}, {"maps"}});
     makePackage("Mine", {"AddOns\\old.pbo"});
     const struct {
-        ManagerView view;
+        ManagerTab view;
         QStringList texts;
         std::vector<bool> enabled;
     } views[] = {
-        {ManagerView::Server,
+        {ManagerTab::Server,
          {"Flag for download", "De-flag from download", "Show files", "Manual download"},
          {true, true, false, true}},
-        {ManagerView::Packages,
+        {ManagerTab::Packages,
          {"Activate", "Deactivate", "Edit", "Show files", "Dissolve", "Uninstall"},
          {true, true, false, false, true, true}},
-        {ManagerView::Advanced,
+        {ManagerTab::Advanced,
          {"Activate", "Deactivate", "Select all children", "Open folder", "Bind to", "Unbind"},
          {true, true, false, false, true, true}},
     };
@@ -372,7 +373,7 @@ TEST_F(ManagerWindowTest, EachViewsPopUpMenuListsItsActionsInOrder)
         EXPECT_EQ(enabled, view.enabled) << static_cast<int>(view.view);
     }
     // An item does what its button does.
-    open(ManagerView::Server);
+    open(ManagerTab::Server);
     database.offered().packages[0].flagged = false;
     database.offered().packages[1].flagged = false;
     window->selectRows({0});
@@ -386,9 +387,9 @@ TEST_F(ManagerWindowTest, EachViewsPopUpMenuListsItsActionsInOrder)
 TEST_F(ManagerWindowTest, AnUninstallShowsOnTheServerTabAndIsSavedAtOnce)
 {
     offer({{"tanks"}});
-    open(ManagerView::Server);
+    open(ManagerTab::Server);
     test::whenModalOpens<QMessageBox>([](QMessageBox &box) { box.accept(); });
-    click(1057);
+    click("downloadButton");
     ASSERT_EQ(column(2), QStringList{"Files installed"});
 
     window->findChild<QTabBar *>("tabs")->setCurrentIndex(1);
@@ -397,7 +398,7 @@ TEST_F(ManagerWindowTest, AnUninstallShowsOnTheServerTabAndIsSavedAtOnce)
         test::whenModalOpens<QMessageBox>([](QMessageBox &second) { second.button(QMessageBox::Yes)->click(); });
         first.button(QMessageBox::Yes)->click();
     });
-    click(1061);
+    click("actionButton6");
     EXPECT_FALSE(column(0).contains("tanks"));
     EXPECT_FALSE(pathExists(game / "AddOns/tanks.pbo"));
 
@@ -414,7 +415,7 @@ TEST_F(ManagerWindowTest, AnUninstallShowsOnTheServerTabAndIsSavedAtOnce)
 TEST_F(ManagerWindowTest, BindingToTheSamePackageChangesNothing)
 {
     makePackage("Mine", {"AddOns\\old.pbo"});
-    open(ManagerView::Advanced);
+    open(ManagerTab::Advanced);
     auto *selector = window->findChild<QComboBox *>("packageSelector");
     selector->setCurrentIndex(4);
     emit selector->activated(4);
@@ -426,7 +427,7 @@ TEST_F(ManagerWindowTest, BindingToTheSamePackageChangesNothing)
                 action->trigger();
         }
     });
-    click(1059);
+    click("actionButton5");
     EXPECT_EQ(column(0), QStringList{"old.pbo"});
     EXPECT_EQ(node("AddOns\\old.pbo")->packageCount, 1);
     EXPECT_EQ(window->selectedRows(), std::vector<std::size_t>{0}) << "the selection stays";
@@ -440,7 +441,7 @@ TEST_F(ManagerWindowTest, InstallExistingFilesIsThePlayersAndTheDownloadFollowsI
     scan();
     database.derive();
     offer({{"tanks"}});
-    open(ManagerView::Server, nullptr, false);
+    open(ManagerTab::Server, nullptr, false);
     auto *box = window->findChild<QCheckBox *>("installExistingBox");
     ASSERT_FALSE(box->isChecked());
     EXPECT_EQ(column(2), QStringList{"Installed path differ"});
@@ -448,7 +449,7 @@ TEST_F(ManagerWindowTest, InstallExistingFilesIsThePlayersAndTheDownloadFollowsI
     window->selectRows({0});
     emit list->doubleClicked(list->model()->index(0, 0)); // flagged by hand
     test::whenModalOpens<QMessageBox>([](QMessageBox &message) { message.accept(); });
-    click(1057);
+    click("downloadButton");
     EXPECT_FALSE(pathExists(game / "AddOns/tanks.pbo")) << "not written again";
     const int tanks = database.packageIndex("tanks");
     ASSERT_GE(tanks, 0);

@@ -129,7 +129,7 @@ TEST(BuiltInEnglish, HoldsEveryLabelAndTheReferences)
     // Every label shows a real text: no dangling reference, no cycle, no gap.
     const LanguageTable table = loadLanguageTable("/nonexistent/garrisonlanguage.ini");
     for (const auto &[label, text] : definitions) {
-        const auto shown = table.Resolve(label);
+        const auto shown = table.resolve(label);
         EXPECT_FALSE(shown.empty() || shown.starts_with("DSTR_") || shown == "RECURSE ERROR") << label;
     }
 }
@@ -154,7 +154,7 @@ TEST(BuiltInEnglish, TextsThatDependOnTheSyntax)
                               "\nexist in your OFP folder."},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(table.Resolve(c.label), c.text) << c.label;
+        EXPECT_EQ(table.resolve(c.label), c.text) << c.label;
 }
 
 TEST(LanguageLoader, FileOverridesBuiltInAndLineEndsDoNotMatter)
@@ -176,13 +176,13 @@ TEST(LanguageLoader, FileOverridesBuiltInAndLineEndsDoNotMatter)
 
     for (const auto &path : {unixPath, windowsPath}) {
         const auto table = loadLanguageTable(path);
-        EXPECT_EQ(table.Resolve("DSTR_MAIN_CLOSE"), "Schlie\xDF"
+        EXPECT_EQ(table.resolve("DSTR_MAIN_CLOSE"), "Schlie\xDF"
                                                     "en")
             << path;
-        EXPECT_EQ(table.Resolve("DSTR_GENERIC_OK"), "Gut");
-        EXPECT_EQ(table.Resolve("DSTR_CONFIG_OK"), "Gut");        // built-in reference to the file's text
-        EXPECT_EQ(table.Resolve("DSTR_GENERIC_CLOSE"), "&Close"); // not in the file
-        EXPECT_EQ(table.Resolve("DSTR_MANAGER_TITLE"), "Garrison (with Auto-Addon)");
+        EXPECT_EQ(table.resolve("DSTR_GENERIC_OK"), "Gut");
+        EXPECT_EQ(table.resolve("DSTR_CONFIG_OK"), "Gut");        // built-in reference to the file's text
+        EXPECT_EQ(table.resolve("DSTR_GENERIC_CLOSE"), "&Close"); // not in the file
+        EXPECT_EQ(table.resolve("DSTR_MANAGER_TITLE"), "Garrison (with Auto-Addon)");
         EXPECT_EQ(table.size(), builtInDefinitions().size());
     }
     EXPECT_EQ(readLanguageFile(folder / "missing.ini"), "");

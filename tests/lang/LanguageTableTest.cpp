@@ -58,18 +58,18 @@ TEST(LanguageTable, SyntaxOfOneSource)
         {"DSTR_LINES", "two\nlines"}, {"//DSTR_COMMENTED", "//DSTR_COMMENTED"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(table.Resolve(c.label), c.text) << c.label;
+        EXPECT_EQ(table.resolve(c.label), c.text) << c.label;
     EXPECT_EQ(table.size(), 9u);
 }
 
 TEST(LanguageTable, ResolvePassesThroughWhatIsNoLabel)
 {
     const auto table = tableOf("DSTR_MAIN_TITLE \"Title\"\n");
-    EXPECT_EQ(table.Resolve(""), "");
-    EXPECT_EQ(table.Resolve("one"), "one");
-    EXPECT_EQ(table.Resolve("dstr_main_title"), "dstr_main_title");
-    EXPECT_EQ(table.Resolve("DSTR_MAIN_TITLE "), "DSTR_MAIN_TITLE ");
-    EXPECT_EQ(table.Resolve("DSTR_MAIN_TITLE"), "Title");
+    EXPECT_EQ(table.resolve(""), "");
+    EXPECT_EQ(table.resolve("one"), "one");
+    EXPECT_EQ(table.resolve("dstr_main_title"), "dstr_main_title");
+    EXPECT_EQ(table.resolve("DSTR_MAIN_TITLE "), "DSTR_MAIN_TITLE ");
+    EXPECT_EQ(table.resolve("DSTR_MAIN_TITLE"), "Title");
 }
 
 TEST(LanguageTable, ReferencesAreFollowedUpToThreeDeep)
@@ -84,13 +84,13 @@ TEST(LanguageTable, ReferencesAreFollowedUpToThreeDeep)
                                "DSTR_PING DSTR_PONG\n"
                                "DSTR_PONG DSTR_PING\n"
                                "DSTR_SELF DSTR_SELF\n");
-    EXPECT_EQ(table.Resolve("DSTR_R1"), "End");           // three references, then the text
-    EXPECT_EQ(table.Resolve("DSTR_R0"), "RECURSE ERROR"); // a fourth reference
-    EXPECT_EQ(table.Resolve("DSTR_QUOTED"), "End");       // quotes do not matter
-    EXPECT_EQ(table.Resolve("DSTR_DANGLING"), "DSTR_NOWHERE");
-    EXPECT_EQ(table.Resolve("DSTR_PING"), "RECURSE ERROR");
-    EXPECT_EQ(table.Resolve("DSTR_PONG"), "RECURSE ERROR");
-    EXPECT_EQ(table.Resolve("DSTR_SELF"), "RECURSE ERROR");
+    EXPECT_EQ(table.resolve("DSTR_R1"), "End");           // three references, then the text
+    EXPECT_EQ(table.resolve("DSTR_R0"), "RECURSE ERROR"); // a fourth reference
+    EXPECT_EQ(table.resolve("DSTR_QUOTED"), "End");       // quotes do not matter
+    EXPECT_EQ(table.resolve("DSTR_DANGLING"), "DSTR_NOWHERE");
+    EXPECT_EQ(table.resolve("DSTR_PING"), "RECURSE ERROR");
+    EXPECT_EQ(table.resolve("DSTR_PONG"), "RECURSE ERROR");
+    EXPECT_EQ(table.resolve("DSTR_SELF"), "RECURSE ERROR");
 }
 
 TEST(LanguageTable, FirstDefinitionWinsAcrossSources)
@@ -98,10 +98,10 @@ TEST(LanguageTable, FirstDefinitionWinsAcrossSources)
     LanguageTable table;
     table.merge("DSTR_A \"From file\"\nDSTR_A \"File again\"\nDSTR_REF DSTR_B\n");
     table.merge("DSTR_A \"Built-in A\"\nDSTR_B \"Built-in B\"\nDSTR_C \"Built-in C\"\n");
-    EXPECT_EQ(table.Resolve("DSTR_A"), "From file");
-    EXPECT_EQ(table.Resolve("DSTR_B"), "Built-in B");
-    EXPECT_EQ(table.Resolve("DSTR_REF"), "Built-in B");
-    EXPECT_EQ(table.Resolve("DSTR_C"), "Built-in C");
+    EXPECT_EQ(table.resolve("DSTR_A"), "From file");
+    EXPECT_EQ(table.resolve("DSTR_B"), "Built-in B");
+    EXPECT_EQ(table.resolve("DSTR_REF"), "Built-in B");
+    EXPECT_EQ(table.resolve("DSTR_C"), "Built-in C");
     EXPECT_EQ(table.size(), 4u);
 }
 
@@ -109,10 +109,10 @@ TEST(LanguageTable, LabelsAreOrderedByUnsignedBytes)
 {
     // Found only if the search uses the same byte order as the insertion.
     const auto table = tableOf("\xE9t\xE9 \"summer\"\nZed \"zed\"\nalpha \"a\"\n\"\" \"\"\n_x \"underscore\"\n");
-    EXPECT_EQ(table.Resolve("\xE9t\xE9"), "summer");
-    EXPECT_EQ(table.Resolve("Zed"), "zed");
-    EXPECT_EQ(table.Resolve("alpha"), "a");
-    EXPECT_EQ(table.Resolve("_x"), "underscore");
+    EXPECT_EQ(table.resolve("\xE9t\xE9"), "summer");
+    EXPECT_EQ(table.resolve("Zed"), "zed");
+    EXPECT_EQ(table.resolve("alpha"), "a");
+    EXPECT_EQ(table.resolve("_x"), "underscore");
 }
 
 } // namespace

@@ -86,10 +86,10 @@ void managerAtScale(const LanguageTable &language, const fs::path &work)
     bench::fillDatabase(database, 100000);
     addPackages(database, 2000, 20);
     const struct {
-        ManagerView view;
+        ManagerTab view;
         const char *name;
-    } views[] = {{ManagerView::Advanced, "Advanced view, 100,000 files"},
-                 {ManagerView::Packages, "Packages view, 2,000 packages"}};
+    } views[] = {{ManagerTab::Advanced, "Advanced view, 100,000 files"},
+                 {ManagerTab::Packages, "Packages view, 2,000 packages"}};
     for (const auto &view : views) {
         QElapsedTimer clock;
         clock.start();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/CToolTipDialog.h"
+#include "gui/ToolTipDialog.h"
 
 #include "gui/QtText.h"
 #include "gui/WindowTranslation.h"
@@ -16,18 +16,18 @@
 
 namespace garrison::gui {
 
-CToolTipDialog::CToolTipDialog(const LanguageTable &language, QWidget *parent) : QDialog(parent), m_language(language)
+ToolTipDialog::ToolTipDialog(const LanguageTable &language, QWidget *parent) : QDialog(parent), m_language(language)
 {
 }
 
-int CToolTipDialog::controlId(const QWidget &widget)
+int ToolTipDialog::controlId(const QWidget &widget)
 {
     bool ok = false;
     const int id = widget.property("controlId").toInt(&ok);
     return ok ? id : 0;
 }
 
-QWidget *CToolTipDialog::control(int id) const
+QWidget *ToolTipDialog::control(int id) const
 {
     for (QWidget *child : findChildren<QWidget *>()) {
         if (controlId(*child) == id)
@@ -36,12 +36,12 @@ QWidget *CToolTipDialog::control(int id) const
     return nullptr;
 }
 
-QString CToolTipDialog::text(const char *label) const
+QString ToolTipDialog::text(const char *label) const
 {
-    return toQt(m_language.Resolve(label));
+    return toQt(m_language.resolve(label));
 }
 
-void CToolTipDialog::initialiseToolTips()
+void ToolTipDialog::initialiseToolTips()
 {
     translateWindow(*this, m_language);
     nameValueFields();
@@ -53,13 +53,13 @@ void CToolTipDialog::initialiseToolTips()
             child->installEventFilter(this);
             continue;
         }
-        const QString tip = toQt(m_language.Resolve(std::string(*entry)));
+        const QString tip = toQt(m_language.resolve(std::string(*entry)));
         child->setToolTip(tip);
         describe(*child, tip);
     }
 }
 
-void CToolTipDialog::describe(QWidget &control, const QString &tip)
+void ToolTipDialog::describe(QWidget &control, const QString &tip)
 {
     // What the tip tells a mouse user, a screen reader says after the name.
     control.setAccessibleDescription(tip);
@@ -74,7 +74,7 @@ void CToolTipDialog::describe(QWidget &control, const QString &tip)
         button->setAccessibleName(tip);
 }
 
-void CToolTipDialog::nameValueFields()
+void ToolTipDialog::nameValueFields()
 {
     // A screen reader reads a value field with its label: "Mission: CTF Eden".
     for (QWidget *field : findChildren<QWidget *>()) {
@@ -99,12 +99,12 @@ void CToolTipDialog::nameValueFields()
     }
 }
 
-QString CToolTipDialog::toolTipText(int, QWidget &, const QPoint &)
+QString ToolTipDialog::toolTipText(int, QWidget &, const QPoint &)
 {
     return {};
 }
 
-bool CToolTipDialog::eventFilter(QObject *watched, QEvent *event)
+bool ToolTipDialog::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && event->type() == QEvent::ToolTip) {

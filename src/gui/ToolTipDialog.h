@@ -10,11 +10,11 @@ namespace garrison::gui {
 // The dialog base that gives every control its tool tip from the control-id
 // table, without code in each dialog. Controls carry their id in the
 // dynamic property "controlId" (set in the .ui files).
-class CToolTipDialog : public QDialog {
+class ToolTipDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CToolTipDialog(const LanguageTable &language, QWidget *parent = nullptr);
+    explicit ToolTipDialog(const LanguageTable &language, QWidget *parent = nullptr);
 
     static int controlId(const QWidget &widget);
     // The control of this dialog with that id, or null.
