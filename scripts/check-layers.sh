@@ -11,13 +11,15 @@ declare -A below=(
   [monitor]="common platform lang"
   [addondb]="common platform lang"
   [autoaddon]="common platform lang addondb"
-  [servers]="common platform lang monitor addondb autoaddon"
-  [app]="common platform lang monitor addondb autoaddon servers"
-  [cli]="common platform lang monitor addondb autoaddon servers app"
-  [gui]="common platform lang monitor addondb autoaddon servers app"
+  [servers]="common platform lang monitor"
+  [gamefolder]="common platform"
+  [launch]="common platform lang monitor addondb autoaddon servers"
+  [app]="common platform lang monitor addondb autoaddon servers gamefolder launch"
+  [cli]="common platform lang monitor addondb autoaddon servers gamefolder launch app"
+  [gui]="common platform lang monitor addondb autoaddon servers gamefolder launch app"
   [aaserver]="common platform lang monitor addondb servers"
   [central]="common platform lang monitor servers"
-  [setup]="common platform lang monitor addondb autoaddon servers app"
+  [setup]="common platform lang monitor addondb autoaddon servers gamefolder launch app"
 )
 problems=0
 for folder in src/*/; do

@@ -3,8 +3,8 @@
 
 #include "app/AfterInstall.h"
 #include "autoaddon/OfferedModel.h"
+#include "gamefolder/GameFolder.h"
 #include "platform/FileSystem.h"
-#include "servers/GameFolder.h"
 
 namespace garrison {
 

@@ -11,10 +11,10 @@
 #include "app/NewsAndUpgrade.h"
 #include "app/PolledServer.h"
 #include "common/MemoryStream.h"
+#include "gamefolder/GameFolder.h"
 #include "lang/LanguageTable.h"
 #include "monitor/MonitorCycle.h"
 #include "monitor/MonitorEndpoint.h"
-#include "servers/GameFolder.h"
 #include "servers/ServerSetup.h"
 #include "servers/Settings.h"
 

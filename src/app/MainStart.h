@@ -2,9 +2,9 @@
 #pragma once
 
 #include "app/SelfUpgrade.h"
+#include "gamefolder/GameFolder.h"
 #include "monitor/QueryPackets.h"
 #include "platform/HostLookup.h"
-#include "servers/GameFolder.h"
 
 #include <string>
 #include <vector>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "app/SelfUpgrade.h"
+#include "gamefolder/GameFolder.h"
+#include "launch/GameLaunch.h"
 #include "monitor/MonitorDisplay.h"
-#include "servers/GameFolder.h"
-#include "servers/GameLaunch.h"
 
 #include <optional>
 #include <string>

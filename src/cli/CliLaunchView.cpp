@@ -2,7 +2,7 @@
 #include "cli/CliLaunchView.h"
 
 #include "common/DisplayText.h"
-#include "servers/GameFolder.h"
+#include "gamefolder/GameFolder.h"
 
 #include <cctype>
 #include <iostream>

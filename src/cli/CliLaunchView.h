@@ -2,8 +2,8 @@
 #pragma once
 
 #include "lang/LanguageTable.h"
-#include "servers/GameLaunch.h"
-#include "servers/GameStarter.h"
+#include "launch/GameLaunch.h"
+#include "launch/GameStarter.h"
 
 #include <string>
 

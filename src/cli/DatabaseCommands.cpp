@@ -8,9 +8,9 @@
 #include "cli/DatabaseLoading.h"
 #include "cli/JsonText.h"
 #include "common/DisplayText.h"
+#include "gamefolder/GameFolder.h"
 #include "lang/LanguageLoader.h"
 #include "platform/FileSystem.h"
-#include "servers/GameFolder.h"
 #include "servers/SettingsFile.h"
 
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "addondb/AddonDatabase.h"
+#include "gamefolder/GameFolder.h"
 #include "platform/FolderLock.h"
-#include "servers/GameFolder.h"
 #include "servers/Settings.h"
 
 #include <optional>

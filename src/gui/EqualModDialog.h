@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lang/LanguageTable.h"
-#include "servers/GameLaunch.h"
+#include "launch/GameLaunch.h"
 
 #include <QDialog>
 

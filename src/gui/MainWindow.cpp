@@ -6,6 +6,7 @@
 #include "app/BrowserLink.h"
 #include "app/SetupArguments.h"
 #include "common/Version.h"
+#include "gamefolder/SearchRoots.h"
 #include "gui/BrowserDialog.h"
 #include "gui/ConfigurationDialog.h"
 #include "gui/EqualModDialog.h"
@@ -17,10 +18,9 @@
 #include "gui/QtText.h"
 #include "gui/ScanProgressDialog.h"
 #include "gui/ServerSetupDialog.h"
+#include "launch/GameStarter.h"
 #include "monitor/GameStates.h"
 #include "platform/Tick.h"
-#include "servers/GameStarter.h"
-#include "servers/SearchRoots.h"
 #include "ui_MainWindow.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "gamefolder/GameFolderSearch.h"
 #include "gui/ToolTipDialog.h"
-#include "servers/GameFolderSearch.h"
 
 #include <QTimer>
 

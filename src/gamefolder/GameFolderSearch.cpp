@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/GameFolderSearch.h"
+#include "gamefolder/GameFolderSearch.h"
 
 #include "common/TextCompare.h"
 #include "platform/DirectoryListing.h"

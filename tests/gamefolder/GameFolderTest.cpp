@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/GameFolder.h"
-#include "servers/WineRegistry.h"
+#include "gamefolder/GameFolder.h"
+#include "gamefolder/WineRegistry.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

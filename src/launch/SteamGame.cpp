@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/SteamGame.h"
+#include "launch/SteamGame.h"
 
 #include "common/TextCompare.h"
 

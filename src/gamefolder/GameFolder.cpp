@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/GameFolder.h"
+#include "gamefolder/GameFolder.h"
 
+#include "gamefolder/WineRegistry.h"
 #include "platform/DirectoryListing.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/WholeFile.h"
-#include "servers/WineRegistry.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "servers/GameFolder.h"
+#include "gamefolder/GameFolder.h"
 
 #include <functional>
 #include <string>

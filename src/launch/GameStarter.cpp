@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/GameStarter.h"
+#include "launch/GameStarter.h"
 
 #include "common/GameCodePage.h"
 #include "common/TextCompare.h"
 #include "common/WindowsArguments.h"
 #include "common/WordSplit.h"
+#include "launch/SteamGame.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/ProcessStart.h"
 #include "servers/LinuxSettings.h"
-#include "servers/SteamGame.h"
 
 #include <cerrno>
 #include <system_error>

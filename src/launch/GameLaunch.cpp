@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/GameLaunch.h"
+#include "launch/GameLaunch.h"
 
 #include "addondb/Activation.h"
 #include "addondb/ModRecommendation.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/WineRegistry.h"
+#include "gamefolder/WineRegistry.h"
 
 #include "common/TextCompare.h"
 #include "common/Windows1252.h"

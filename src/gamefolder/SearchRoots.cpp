@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/SearchRoots.h"
+#include "gamefolder/SearchRoots.h"
 
 #include "platform/DirectoryListing.h"
 #include "platform/FileHandle.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/GameLaunch.h"
+#include "launch/GameLaunch.h"
 #include "lang/LanguageLoader.h"
-#include "servers/GameStarter.h"
-#include "servers/SteamGame.h"
+#include "launch/GameStarter.h"
+#include "launch/SteamGame.h"
 #include "support/Loopback.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "servers/GameFolderSearch.h"
-#include "servers/SearchRoots.h"
+#include "gamefolder/GameFolderSearch.h"
+#include "gamefolder/SearchRoots.h"
 
 #include "support/Loopback.h"
 #include "support/TempFolder.h"
