@@ -6,6 +6,14 @@ target_compile_options(garrison_options INTERFACE -Wall -Wextra -Wshadow -Wnon-v
 if(GARRISON_WERROR)
   target_compile_options(garrison_options INTERFACE -Werror)
 endif()
+
+# A development build keeps line tables (backtraces, sanitizer reports) but
+# not variable locations: a quarter less compile time. Packages are built
+# as Release, and a debugger's build turns this on.
+option(GARRISON_FULL_DEBUG_INFO "Debug information with variables, not only line tables" OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND NOT GARRISON_FULL_DEBUG_INFO)
+  target_compile_options(garrison_options INTERFACE -g1)
+endif()
 target_include_directories(garrison_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 if(GARRISON_SANITIZE)
