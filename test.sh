@@ -7,7 +7,8 @@ scripts/install-deps.sh --tests
 # The quick checks first: a slip costs seconds, not a build.
 scripts/check-format.sh
 scripts/check-layers.sh
-scripts/build.sh -DGARRISON_TESTS=ON -DGARRISON_BENCH=ON
+# The benchmarks are built by scripts/bench.sh, and by CI to keep them compiling.
+scripts/build.sh -DGARRISON_TESTS=ON -DGARRISON_BENCH=OFF
 # Inside a network namespace of its own where a packet to anywhere but
 # loopback fails the run (scripts/loopback-only.sh).
 scripts/loopback-only.sh build/tools/garrison-leakwatch ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -30,9 +30,10 @@ for folder in src/*/; do
     continue
   fi
   while IFS=: read -r file line text; do
-    used=$(sed -E 's|.*#include "([a-z]+)/.*|\1|' <<< "$text")
+    used=${text#\#include \"}
+    used=${used%%/*}
     [ "$used" = "$layer" ] && continue
-    if ! grep -qw -- "$used" <<< "${below[$layer]}"; then
+    if [[ " ${below[$layer]} " != *" $used "* ]]; then
       echo "$file:$line: $layer may not include $used: $text" >&2
       problems=$((problems + 1))
     fi
