@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace garrison;
 using bench::seconds;
@@ -33,6 +36,33 @@ void run(const std::string &command)
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::exit(1);
+    }
+}
+
+// How a file's pages came into the page cache changes how fast the kernel
+// copies from them: the same zip copied a fifth faster just after it was
+// written than after "cat" had read it back. The files cp copies were just
+// written by unzip; the archive was not. So both sources are dropped from
+// the cache and read back the same way before each timed copy.
+void readBackFromDisk(const fs::path &path)
+{
+    run("sync");
+    std::vector<char> block(1 << 20);
+    const auto readBack = [&](const fs::path &file) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        while (::read(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    };
+    if (fs::is_directory(path)) {
+        for (const auto &entry : fs::recursive_directory_iterator(path))
+            if (entry.is_regular_file())
+                readBack(entry.path());
+    } else {
+        readBack(path);
     }
 }
 
@@ -53,24 +83,23 @@ struct Times {
 Times measure(const fs::path &work, const fs::path &archive)
 {
     const std::string quotedArchive = "'" + archive.string() + "'";
-    run("cat " + quotedArchive + " > /dev/null"); // warm page cache
     Times times;
     const fs::path unzipped = work / "unzipped", copied = work / "copied", game = work / "game";
     for (int round = 0; round < 3; ++round) {
         // Each starts with nothing left to write back: no one pays for another's dirty pages.
         fs::remove_all(unzipped);
-        run("sync");
+        readBackFromDisk(archive);
         times.unzip = std::min(
             times.unzip, seconds([&] { run("unzip -o -q " + quotedArchive + " -d '" + unzipped.string() + "'"); }));
         fs::remove_all(copied);
-        run("sync");
+        readBackFromDisk(unzipped);
         times.copy =
             std::min(times.copy, seconds([&] { run("cp -r '" + unzipped.string() + "' '" + copied.string() + "'"); }));
 
         const LanguageTable language;
         AddonDatabase database(language);
         emptyGameFolder(database, game);
-        run("sync");
+        readBackFromDisk(archive);
         std::atomic<std::uint64_t> done{0}, total{0};
         bool installed = false;
         times.install = std::min(times.install, seconds([&] {
