@@ -146,6 +146,9 @@ if [ "$window" = yes ]; then
   "$cli" discover --game-folder game > /dev/null
   "$cli" scan > /dev/null
   "$cli" servers --add --address $address:2302 --password demo --name "Garrison demo server" > /dev/null
+  # Friends on the Internet page, and the watch's first news on the desktop.
+  "$cli" buddies add Bob
+  "$cli" buddies add "Player 5.*"
   # News and the server browser come from the demo's central server.
   echo "central_host = $address" >> garrison-linux.conf
   echo "master_hosts = $address" >> garrison-linux.conf
@@ -172,6 +175,8 @@ show query $address:2302 --password demo --json
 show news $address
 show browse $address --seconds 1
 show master $address
+show buddies add Bob
+show watch --master $address --once
 show lang DSTR_MAIN_TITLE DSTR_MANAGER_PK_POP_SHOW
 show discover --game-folder game
 show scan

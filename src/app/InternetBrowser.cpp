@@ -1,23 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InternetBrowser.h"
 
-#include "app/CentralHost.h"
+#include "common/GameCodePage.h"
 #include "common/TextCompare.h"
-#include "common/WordSplit.h"
 #include "monitor/GameStates.h"
-#include "monitor/SurveyTargets.h"
 
 #include <algorithm>
-#include <array>
-#include <map>
 #include <thread>
 
 namespace garrison {
 
 namespace {
-
-// Resistance first: most servers run it.
-constexpr std::array<const char *, 2> kGames = {"opflashr", "opflash"};
 
 bool containsNoCase(std::string_view text, std::string_view part)
 {
@@ -33,8 +26,13 @@ bool containsNoCase(std::string_view text, std::string_view part)
 bool passes(const InternetRow &row, const InternetFilter &filter)
 {
     const SurveyedServer &s = row.server;
-    if (!s.answered)
+    if ((filter.favourites && !row.favourite) || (filter.recent && !row.recent) ||
+        (filter.friendsOnline && row.friends.empty()))
         return false;
+    // A favourite stays in sight when it is silent: the player looks for it.
+    if (!s.answered)
+        return row.favourite && filter.search.empty() && filter.mod.empty() && filter.version.empty() &&
+               !filter.notEmpty && filter.game == InternetFilter::Game::Any;
     if ((filter.game == InternetFilter::Game::Resistance && !row.resistance) ||
         (filter.game == InternetFilter::Game::Flashpoint && row.resistance))
         return false;
@@ -60,29 +58,11 @@ struct InternetBrowser::Run {
     std::vector<InternetRow> rows;
 };
 
-InternetBrowser::InternetBrowser(const LinuxSettings &settings, const LanguageTable &language)
-    : m_language(language), m_surveyTime(settings.surveySeconds)
+InternetBrowser::InternetBrowser(const LinuxSettings &settings, const LanguageTable &language, PlayerCircle circle,
+                                 HostResolver resolve)
+    : m_survey(std::make_shared<MasterSurvey>(settings)), m_language(language), m_circle(std::move(circle)),
+      m_resolve(std::move(resolve))
 {
-    for (const char *game : kGames)
-        m_gameKeys[game] = settings.masterKeyFor(game);
-    std::string_view rest = settings.masterHosts;
-    while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        const std::string text(trimWordSeparators(rest.substr(0, comma)));
-        rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
-        if (text.empty())
-            continue;
-        const auto master = parseHostAndPort(text, MasterRequest::kDefaultPort);
-        if (!master) {
-            m_badMasters.push_back(text);
-            continue;
-        }
-        MasterRequest request;
-        request.host = master->host;
-        request.port = master->port;
-        request.timeout = std::chrono::seconds(5);
-        m_masters.push_back(request);
-    }
 }
 
 InternetBrowser::~InternetBrowser()
@@ -97,65 +77,11 @@ void InternetBrowser::refresh()
         return;
     auto run = std::make_shared<Run>();
     m_run = run;
-    std::thread([run, masters = m_masters, keys = m_gameKeys, memory = m_memory, surveyTime = m_surveyTime] {
-        std::vector<ListedServer> listed;
-        std::vector<bool> resistance;
-        std::set<std::pair<std::uint32_t, std::uint16_t>> seen;
-        std::vector<std::string> failures;
-        for (const char *game : kGames) {
-            for (MasterRequest request : masters) {
-                if (run->cancel)
-                    break;
-                request.game = game;
-                request.gameKey = keys.at(game);
-                const std::string master = request.host + ":" + std::to_string(request.port);
-                const std::string asked = master + " " + game;
-                {
-                    std::lock_guard guard(memory->lock);
-                    if (const auto earlier = memory->refusals.find(asked); earlier != memory->refusals.end()) {
-                        failures.push_back(earlier->second + " (" + game + "; not asked again)");
-                        continue;
-                    }
-                    if (const auto known = memory->exchanges.find(master); known != memory->exchanges.end())
-                        request.exchange = known->second;
-                }
-                const MasterReply reply = fetchMasterList(request);
-                if (reply.failure)
-                    failures.push_back(reply.failure.why() + " (" + game + ")");
-                {
-                    std::lock_guard guard(memory->lock);
-                    if (reply.refused)
-                        memory->refusals[asked] = reply.failure.why();
-                    if (reply.exchange)
-                        memory->exchanges[master] = *reply.exchange;
-                }
-                const SurveyTargets targets = surveyTargets(reply.servers, reply.master);
-                if (const std::string skipped = skippedText(targets.skipped); !skipped.empty())
-                    failures.push_back(request.host + " (" + game + "): " + skipped);
-                for (const auto &server : targets.servers) {
-                    if (seen.insert({server.address, server.queryPort}).second) {
-                        listed.push_back(server);
-                        resistance.push_back(std::string_view(game) == "opflashr");
-                    }
-                }
-            }
-        }
-        run->total = listed.size();
-        SurveyLimits limits;
-        limits.cancel = &run->cancel;
-        limits.deadline = surveyTime;
-        const auto surveyed = surveyServers(listed, limits, [&](std::size_t done, std::size_t) { run->done = done; });
-        if (const std::string late = unaskedText(surveyed, surveyTime); !late.empty())
-            failures.push_back(late);
-        std::vector<InternetRow> rows;
-        for (std::size_t i = 0; i < surveyed.size(); ++i) {
-            InternetRow row{surveyed[i], resistance[i], false,
-                            listedServerText(surveyed[i].listed.address, surveyed[i].listed.gamePort())};
-            rows.push_back(std::move(row));
-        }
+    std::thread([run, survey = m_survey, favourites = m_circle.favourites, resolve = m_resolve] {
+        MasterSurveyResult result = survey->run(favourites, run->cancel, run->done, run->total, resolve);
         std::lock_guard guard(run->lock);
-        run->rows = std::move(rows);
-        run->failures = std::move(failures);
+        run->rows = std::move(result.rows);
+        run->failures = std::move(result.failures);
         run->ended = true;
     }).detach();
 }
@@ -184,15 +110,32 @@ bool InternetBrowser::takeEndedRun()
         m_rows = std::move(m_run->rows);
         m_run->taken = true;
     }
-    markAutoAddon(m_autoAddon);
+    markRows();
     return true;
+}
+
+void InternetBrowser::setBuddies(BuddyList buddies)
+{
+    m_circle.buddies = std::move(buddies);
+    markRows();
+}
+
+void InternetBrowser::markRows()
+{
+    for (auto &row : m_rows) {
+        row.autoAddon = m_autoAddon.contains(row.address);
+        row.recent = std::find(m_circle.recent.begin(), m_circle.recent.end(), row.address) != m_circle.recent.end();
+        std::vector<std::string> names;
+        for (const auto &player : row.server.roster)
+            names.push_back(gameTextToUtf8(player.name));
+        row.friends = m_circle.buddies.friendsAmong(names);
+    }
 }
 
 void InternetBrowser::markAutoAddon(const std::set<std::string> &addresses)
 {
     m_autoAddon = addresses;
-    for (auto &row : m_rows)
-        row.autoAddon = m_autoAddon.contains(row.address);
+    markRows();
 }
 
 std::vector<std::size_t> InternetBrowser::visible(const InternetFilter &filter, InternetColumn column,
@@ -207,6 +150,8 @@ std::vector<std::size_t> InternetBrowser::visible(const InternetFilter &filter, 
         switch (column) {
         case InternetColumn::Players:
             return row.server.players;
+        case InternetColumn::Friends:
+            return static_cast<std::int64_t>(row.friends.size());
         case InternetColumn::State:
             return row.server.state;
         case InternetColumn::Ping:
@@ -215,8 +160,8 @@ std::vector<std::size_t> InternetBrowser::visible(const InternetFilter &filter, 
             return 0;
         }
     };
-    const bool numeric =
-        column == InternetColumn::Players || column == InternetColumn::State || column == InternetColumn::Ping;
+    const bool numeric = column == InternetColumn::Players || column == InternetColumn::Friends ||
+                         column == InternetColumn::State || column == InternetColumn::Ping;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const InternetRow &x = ascending ? m_rows[a] : m_rows[b];
         const InternetRow &y = ascending ? m_rows[b] : m_rows[a];
@@ -228,9 +173,17 @@ std::vector<std::size_t> InternetBrowser::visible(const InternetFilter &filter, 
 std::string InternetBrowser::cell(const InternetRow &row, InternetColumn column) const
 {
     const SurveyedServer &s = row.server;
+    if (!s.answered && column != InternetColumn::Name && column != InternetColumn::State)
+        return {};
     switch (column) {
     case InternetColumn::Name:
-        return s.name;
+        return s.name.empty() ? row.address : s.name;
+    case InternetColumn::Friends: {
+        std::string names;
+        for (const auto &name : row.friends)
+            names += (names.empty() ? "" : ", ") + name;
+        return names;
+    }
     case InternetColumn::Players:
         return std::to_string(s.players) + "/" + std::to_string(s.maxPlayers);
     case InternetColumn::Map:
@@ -238,7 +191,9 @@ std::string InternetBrowser::cell(const InternetRow &row, InternetColumn column)
     case InternetColumn::Mission:
         return s.mission;
     case InternetColumn::State:
-        return gameStateText(s.state, m_language);
+        if (!s.answered)
+            return row.listed ? "no answer" : "not listed, no answer";
+        return row.listed ? gameStateText(s.state, m_language) : gameStateText(s.state, m_language) + ", not listed";
     case InternetColumn::Ping:
         return std::to_string(s.ping);
     case InternetColumn::Version:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/BuddyList.h"
+#include "app/MasterSurvey.h"
 #include "lang/LanguageTable.h"
-#include "monitor/MasterClient.h"
-#include "monitor/ServerSurvey.h"
 #include "servers/LinuxSettings.h"
 
 #include <atomic>
@@ -17,7 +17,20 @@
 
 namespace garrison {
 
-enum class InternetColumn { Name, Players, Map, Mission, State, Ping, Version, Mods, Password, AutoAddon, Count };
+enum class InternetColumn {
+    Name,
+    Players,
+    Friends,
+    Map,
+    Mission,
+    State,
+    Ping,
+    Version,
+    Mods,
+    Password,
+    AutoAddon,
+    Count
+};
 
 struct InternetFilter {
     enum class Game { Any, Flashpoint, Resistance };
@@ -25,16 +38,21 @@ struct InternetFilter {
     bool notFull = false;
     bool notEmpty = false;
     bool noPassword = false;
-    std::string version; // part of the version
-    std::string mod;     // part of the mod list, any letter case
-    std::string search;  // part of the name, map, mission or address, any letter case
+    std::string version;        // part of the version
+    std::string mod;            // part of the mod list, any letter case
+    std::string search;         // part of the name, map, mission or address, any letter case
+    bool favourites = false;    // only the player's own servers
+    bool recent = false;        // only servers played on lately
+    bool friendsOnline = false; // only servers with a buddy on them
 };
 
-struct InternetRow {
-    SurveyedServer server;
-    bool resistance = false; // listed for opflashr
-    bool autoAddon = false;  // the central server lists it too
-    std::string address;     // dotted, ":" and the game port: what Select hands back
+// What the player brings to the browser: the server list of garrison.sav
+// (their favourites, shown whether a master lists them or not), the
+// servers last played on, and their buddies.
+struct PlayerCircle {
+    std::vector<std::string> favourites; // server entries, "HOST[:PORT]"
+    std::vector<std::string> recent;     // "a.b.c.d:port"
+    BuddyList buddies;
 };
 
 // The browser's "Internet" source without its window: every configured
@@ -51,15 +69,21 @@ public:
 
     // The masters of settings.masterHosts ("HOST[:PORT], ..."), each game's
     // challenge answered with settings.masterKeyFor.
-    InternetBrowser(const LinuxSettings &settings, const LanguageTable &language);
+    InternetBrowser(const LinuxSettings &settings, const LanguageTable &language, PlayerCircle circle = {},
+                    HostResolver resolve = resolveIpv4);
     // A run still going is told to stop and left to end on its own.
     ~InternetBrowser();
     InternetBrowser(const InternetBrowser &) = delete;
     InternetBrowser &operator=(const InternetBrowser &) = delete;
 
-    bool hasMasters() const { return !m_masters.empty(); }
+    bool hasMasters() const { return m_survey->hasMasters(); }
+    // Something to ask: masters, or favourites to ask directly.
+    bool canRefresh() const { return hasMasters() || !m_circle.favourites.empty(); }
     // Masters written so that they cannot be asked, as the settings hold them.
-    const std::vector<std::string> &badMasters() const { return m_badMasters; }
+    const std::vector<std::string> &badMasters() const { return m_survey->badMasters(); }
+    const BuddyList &buddies() const { return m_circle.buddies; }
+    // The buddies changed: the Friends column follows.
+    void setBuddies(BuddyList buddies);
     void refresh(); // nothing while a run goes on
     Progress progress() const;
     // True once when a run has ended: its rows replace the shown ones.
@@ -74,20 +98,13 @@ public:
 
 private:
     struct Run;
-    // What this browser learnt of its masters: what they turned down ("HOST:PORT GAME" and the
-    // reason: not asked again), and the exchange each ("HOST:PORT") gave its list by.
-    struct MasterMemory {
-        std::mutex lock;
-        std::map<std::string, std::string> refusals;
-        std::map<std::string, MasterExchange> exchanges;
-    };
+    void markRows();
 
-    std::vector<MasterRequest> m_masters;
-    std::map<std::string, std::string> m_gameKeys;
-    std::shared_ptr<MasterMemory> m_memory = std::make_shared<MasterMemory>();
-    std::vector<std::string> m_badMasters;
+    // Shared with a run's thread, which may outlive the browser.
+    std::shared_ptr<const MasterSurvey> m_survey;
     const LanguageTable &m_language;
-    std::chrono::seconds m_surveyTime;
+    PlayerCircle m_circle;
+    HostResolver m_resolve;
     std::shared_ptr<Run> m_run;
     std::vector<InternetRow> m_rows;
     std::set<std::string> m_autoAddon;

@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "servers/CommandLineEntry.h"
 #include "servers/ModList.h"
+#include "servers/RecentServers.h"
 #include "servers/ServerAddress.h"
 #include "servers/SettingsFile.h"
 
@@ -98,7 +99,41 @@ bool MainController::initialise()
     // The status does not wait for the database: only the Auto-Addon list does.
     select(m_selected);
     m_news.start(parseCentralHost(m_linux.centralHost));
+    m_watch = std::make_unique<ServerWatch>(m_linux, WatchTargets{},
+                                            std::chrono::minutes(std::max(m_linux.watchMinutes, 0)), m_start.resolve);
+    updateWatchTargets();
     return network;
+}
+
+void MainController::updateWatchTargets()
+{
+    if (!m_watch)
+        return;
+    WatchTargets targets;
+    targets.buddies = BuddyList::load(file(BuddyList::kFileName));
+    for (const auto &entry : m_settings.servers)
+        targets.favourites.push_back(entry.address);
+    targets.players = static_cast<std::uint32_t>(std::max(m_linux.watchPlayers, 0));
+    m_watchWanted = !targets.buddies.names().empty() || targets.players > 0;
+    m_watch->setTargets(std::move(targets));
+}
+
+std::unique_ptr<InternetBrowser> MainController::openInternetBrowser() const
+{
+    PlayerCircle circle;
+    for (const auto &entry : m_settings.servers)
+        circle.favourites.push_back(entry.address);
+    for (const auto &recent : RecentServers::load(file(RecentServers::kFileName)))
+        circle.recent.push_back(recent.address);
+    circle.buddies = BuddyList::load(file(BuddyList::kFileName));
+    return std::make_unique<InternetBrowser>(m_linux, m_language, std::move(circle), m_start.resolve);
+}
+
+std::shared_ptr<std::atomic<bool>> MainController::gameStarted()
+{
+    // A new flag each game: the last one's end does not clear this one.
+    m_gameRunning = std::make_shared<std::atomic<bool>>(true);
+    return m_gameRunning;
 }
 
 void MainController::chooseBrowsedServer(const std::string &address)
@@ -133,6 +168,7 @@ void MainController::findGameFolder()
 
 void MainController::shutDown(std::int32_t windowLeft, std::int32_t windowTop)
 {
+    m_watch.reset();
     m_database.stop();
     m_endpoint.stop();
     m_settings.options.windowLeft = windowLeft;
@@ -181,6 +217,14 @@ void MainController::tick(std::uint32_t now)
     m_cycle.tick(now);
     if (const auto wanted = m_database.takeUpWaitingList(m_offeredList))
         m_cycle.setDownloadsWanted(*wanted);
+    if (m_watch && m_watchWanted) {
+        m_watch->tick(std::chrono::steady_clock::now(), *m_gameRunning);
+        std::vector<std::string> texts;
+        for (const auto &event : m_watch->takeEvents())
+            texts.push_back(event.text());
+        if (!texts.empty())
+            m_view.showWatchNews(texts);
+    }
 }
 
 bool MainController::showFirstAnswer(std::uint32_t now)
@@ -197,6 +241,7 @@ void MainController::showServerRows()
         names.push_back(entry.name);
     m_view.setServerRows(names, m_selected);
     m_view.showNoServerHelp(names.empty());
+    updateWatchTargets();
 }
 
 void MainController::select(int index)
@@ -359,6 +404,7 @@ void MainController::playNow()
     situation.database = m_database.ready() ? &m_database.database() : nullptr;
     situation.databaseReady = m_database.ready();
     situation.listedFolders = m_database.database().extraFolders();
+    situation.recentFile = file(RecentServers::kFileName);
     // The selection looked the host up already; the window never waits for a name server.
     situation.resolve = [this](const std::string &host) -> std::optional<std::uint32_t> {
         if (!m_resolvedHost.empty() && host == m_resolvedHost)

@@ -10,6 +10,7 @@
 #include "app/MainView.h"
 #include "app/NewsAndUpgrade.h"
 #include "app/PolledServer.h"
+#include "app/ServerWatch.h"
 #include "common/MemoryStream.h"
 #include "gamefolder/GameFolder.h"
 #include "lang/LanguageTable.h"
@@ -80,10 +81,13 @@ public:
     // The browser of public Auto-Addon servers; null when no central server is set.
     std::unique_ptr<AddonBrowser> openBrowser() { return m_news.openBrowser(); }
     // The masters of garrison-linux.conf; their list is asked for when the browser shows it.
-    std::unique_ptr<InternetBrowser> openInternetBrowser() const
-    {
-        return std::make_unique<InternetBrowser>(m_linux, m_language);
-    }
+    // The favourites, recent servers and buddies mark its rows.
+    std::unique_ptr<InternetBrowser> openInternetBrowser() const;
+    // The buddies were edited: the watch looks for the new ones.
+    void buddiesChanged() { updateWatchTargets(); }
+    // The game Garrison started runs until the flag is cleared (from any
+    // thread); the watch surveys nothing meanwhile.
+    std::shared_ptr<std::atomic<bool>> gameStarted();
     // The browser's Select: the entry of that address, found or made, becomes the selection.
     void chooseBrowsedServer(const std::string &address);
     // The news link button and the banner.
@@ -126,6 +130,7 @@ private:
     void saveDatabase();
     void tellSave(const Failure &failure, bool &failing, const char *whatLabel, const std::string &path);
     void forgetOfferedList();
+    void updateWatchTargets();
 
     MainView &m_view;
     const LanguageTable &m_language;
@@ -150,6 +155,10 @@ private:
     std::string m_resolvedHost;
     std::uint32_t m_resolvedAddress = 0;
     // Counts the selections: the one the status record and the worker's target belong to.
+    // Surveys for buddies and full favourites; none when there is nothing to look for.
+    std::unique_ptr<ServerWatch> m_watch;
+    bool m_watchWanted = false;
+    std::shared_ptr<std::atomic<bool>> m_gameRunning = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace garrison

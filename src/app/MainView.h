@@ -48,6 +48,8 @@ public:
     virtual std::optional<std::string> askGameFolder(const DiscoveryPlaces &places) = 0;
     virtual void moveWindow(std::int32_t left, std::int32_t top) = 0;
 
+    // The watch's news ("Alice is on Night Ops (12/32)"), each told once, on the desktop.
+    virtual void showWatchNews(const std::vector<std::string> &texts) = 0;
     // A web link, in the player's browser.
     virtual void openLink(const std::string &link) = 0;
     // An upgrade runs: the window takes no input until it has ended.

@@ -12,6 +12,7 @@
 #include "common/DisplayText.h"
 #include "lang/LanguageLoader.h"
 #include "platform/FileSystem.h"
+#include "servers/RecentServers.h"
 #include "servers/SettingsFile.h"
 
 #include <iostream>
@@ -97,6 +98,8 @@ int runLaunch(const LaunchOptions &options)
     situation.database = ready ? &database : nullptr;
     situation.databaseReady = ready;
     situation.activate = !options.dryRun;
+    if (!options.dryRun)
+        situation.recentFile = RecentServers::kFileName;
     situation.listedFolders = database.extraFolders();
     playNow(situation, view);
 

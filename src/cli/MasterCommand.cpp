@@ -57,8 +57,12 @@ nlohmann::ordered_json rowJson(const SurveyedServer &row, bool queried, const La
     json["mods"] = gameTextToUtf8(row.mods);
     json["password"] = row.password;
     json["player_names"] = nlohmann::ordered_json::array();
-    for (const auto &name : row.playerNames)
-        json["player_names"].push_back(gameTextToUtf8(name));
+    json["players_seen"] = nlohmann::ordered_json::array();
+    for (const auto &player : row.roster) {
+        json["player_names"].push_back(gameTextToUtf8(player.name));
+        json["players_seen"].push_back(
+            {{"name", gameTextToUtf8(player.name)}, {"score", player.score}, {"deaths", player.deaths}});
+    }
     return json;
 }
 

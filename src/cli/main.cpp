@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/BuddiesCommand.h"
 #include "cli/CentralCommands.h"
 #include "cli/DatabaseCommands.h"
 #include "cli/DownloadCommand.h"
@@ -10,6 +11,7 @@
 #include "cli/OfferedCommands.h"
 #include "cli/QueryCommand.h"
 #include "cli/ServersCommand.h"
+#include "cli/WatchCommand.h"
 #include "common/GameCodePage.h"
 #include "common/Version.h"
 #include "servers/LinuxSettings.h"
@@ -36,6 +38,8 @@ int run(int argc, char **argv)
     garrison::cli::addNewsCommand(app, exitCode);
     garrison::cli::addBrowseCommand(app, exitCode);
     garrison::cli::addMasterCommand(app, exitCode);
+    garrison::cli::addWatchCommand(app, exitCode);
+    garrison::cli::addBuddiesCommand(app, exitCode);
     garrison::cli::addDatabaseCommands(app, exitCode);
     garrison::cli::addOfferedCommands(app, exitCode);
     garrison::cli::addDownloadCommand(app, exitCode);

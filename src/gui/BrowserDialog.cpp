@@ -24,7 +24,8 @@ BrowserDialog::BrowserDialog(const LanguageTable &language, AddonBrowser *centra
       m_internet(internet), m_memory(memoryFolder)
 {
     m_ui->setupUi(this);
-    m_internetPage = new InternetPage(internet, this);
+    m_internetPage =
+        new InternetPage(internet, (memoryFolder + QString::fromLatin1(BuddyList::kFileName)).toStdString(), this);
     m_ui->sources->addTab(m_internetPage, tr("Internet"));
     if (!m_browser) {
         m_ui->sources->setTabEnabled(0, false);

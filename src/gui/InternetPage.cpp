@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/InternetPage.h"
 
+#include "gui/BuddiesDialog.h"
 #include "gui/QtText.h"
 
 #include <QCheckBox>
@@ -11,8 +12,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace garrison::gui {
 
@@ -29,8 +34,8 @@ QLineEdit *filterEdit(const QString &hint, QWidget *parent)
 
 } // namespace
 
-InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
-    : QWidget(parent), m_browser(browser), m_model(browser, this)
+InternetPage::InternetPage(InternetBrowser &browser, std::string buddiesFile, QWidget *parent)
+    : QWidget(parent), m_browser(browser), m_model(browser, this), m_buddiesFile(std::move(buddiesFile))
 {
     m_game = new QComboBox(this);
     m_game->addItems({tr("Both games"), tr("Operation Flashpoint"), tr("Flashpoint Resistance")});
@@ -41,6 +46,12 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     m_notFull = new QCheckBox(tr("Not full"), this);
     m_notEmpty = new QCheckBox(tr("Not empty"), this);
     m_noPassword = new QCheckBox(tr("No password"), this);
+    m_favourites = new QCheckBox(tr("Favourites"), this);
+    m_favourites->setObjectName(QStringLiteral("favouritesFilter"));
+    m_recent = new QCheckBox(tr("Recent"), this);
+    m_recent->setObjectName(QStringLiteral("recentFilter"));
+    m_friendsOnline = new QCheckBox(tr("Friends online"), this);
+    m_friendsOnline->setObjectName(QStringLiteral("friendsFilter"));
     // Made in the order they stand, which is the order Tab takes.
     m_search = filterEdit(tr("Search name, map, mission, address"), this);
     m_mod = filterEdit(tr("Mod"), this);
@@ -56,7 +67,15 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     m_list->setModel(&m_model);
     m_list->sortByColumn(static_cast<int>(InternetColumn::Players), Qt::DescendingOrder);
     m_list->header()->setStretchLastSection(false);
-    m_list->setMinimumSize(800, 280);
+    m_list->setMinimumSize(640, 280);
+    m_players = new QTreeWidget(this);
+    m_players->setObjectName(QStringLiteral("playersList"));
+    m_players->setAccessibleName(tr("Players on the server"));
+    m_players->setRootIsDecorated(false);
+    m_players->setHeaderLabels({tr("Player"), tr("Score"), tr("Deaths")});
+    m_players->setMinimumWidth(220);
+    m_buddies = new QPushButton(tr("&Buddies…"), this);
+    m_buddies->setObjectName(QStringLiteral("buddiesButton"));
     m_refresh = new QPushButton(tr("Refresh"), this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_progress = new QProgressBar(this);
@@ -65,9 +84,11 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     m_status->setWordWrap(true);
 
     auto *filters = new QHBoxLayout;
-    for (QWidget *widget : std::initializer_list<QWidget *>{gameLabel, m_game, m_notFull, m_notEmpty, m_noPassword})
+    for (QWidget *widget : std::initializer_list<QWidget *>{gameLabel, m_game, m_notFull, m_notEmpty, m_noPassword,
+                                                            m_favourites, m_recent, m_friendsOnline})
         filters->addWidget(widget);
     filters->addStretch();
+    filters->addWidget(m_buddies);
     auto *texts = new QHBoxLayout;
     texts->addWidget(m_search, 3);
     texts->addWidget(m_mod, 1);
@@ -78,16 +99,24 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addLayout(texts);
-    layout->addWidget(m_list, 1);
+    auto *servers = new QSplitter(this);
+    servers->addWidget(m_list);
+    servers->addWidget(m_players);
+    servers->setStretchFactor(0, 4);
+    servers->setStretchFactor(1, 1);
+    servers->setChildrenCollapsible(false);
+    layout->addWidget(servers, 1);
     layout->addLayout(progress);
     layout->addWidget(m_status);
 
     connect(m_game, &QComboBox::currentIndexChanged, this, &InternetPage::applyFilter);
-    for (QCheckBox *box : {m_notFull, m_notEmpty, m_noPassword})
+    for (QCheckBox *box : {m_notFull, m_notEmpty, m_noPassword, m_favourites, m_recent, m_friendsOnline})
         connect(box, &QCheckBox::toggled, this, &InternetPage::applyFilter);
     for (QLineEdit *edit : {m_version, m_mod, m_search})
         connect(edit, &QLineEdit::textChanged, this, &InternetPage::applyFilter);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &InternetPage::selectionChanged);
+    connect(this, &InternetPage::selectionChanged, this, &InternetPage::showPlayers);
+    connect(m_buddies, &QPushButton::clicked, this, &InternetPage::editBuddies);
     connect(m_list, &QTreeView::doubleClicked, this, &InternetPage::chosen);
     connect(m_list->header(), &QHeaderView::sectionResized, this, [this] {
         if (!m_fitting)
@@ -97,9 +126,43 @@ InternetPage::InternetPage(InternetBrowser &browser, QWidget *parent)
         m_browser.refresh();
         showProgress();
     });
-    if (m_browser.hasMasters())
+    if (m_browser.canRefresh())
         m_browser.refresh();
     showProgress();
+}
+
+void InternetPage::showPlayers()
+{
+    m_players->clear();
+    const auto rows = m_list->selectionModel()->selectedRows();
+    const InternetRow *row = rows.isEmpty() ? nullptr : m_model.rowAt(rows.front().row());
+    if (!row)
+        return;
+    for (const auto &player : row->server.roster) {
+        auto *item = new QTreeWidgetItem(
+            m_players, {toQt(player.name), QString::number(player.score), QString::number(player.deaths)});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        const QString shown = item->text(0);
+        if (std::any_of(row->friends.begin(), row->friends.end(),
+                        [&](const std::string &name) { return QString::fromStdString(name) == shown; })) {
+            QFont font = item->font(0);
+            font.setBold(true);
+            item->setFont(0, font);
+            item->setToolTip(0, tr("A buddy"));
+        }
+    }
+    for (int column = 0; column < m_players->columnCount(); ++column)
+        m_players->resizeColumnToContents(column);
+}
+
+void InternetPage::editBuddies()
+{
+    BuddiesDialog dialog(m_buddiesFile, this);
+    dialog.exec();
+    m_browser.setBuddies(BuddyList::load(m_buddiesFile));
+    m_model.reload();
+    emit selectionChanged();
 }
 
 std::string InternetPage::selectedAddress() const
@@ -163,6 +226,9 @@ void InternetPage::applyFilter()
     filter.version = fromQt(m_version->text());
     filter.mod = fromQt(m_mod->text());
     filter.search = fromQt(m_search->text());
+    filter.favourites = m_favourites->isChecked();
+    filter.recent = m_recent->isChecked();
+    filter.friendsOnline = m_friendsOnline->isChecked();
     m_model.setFilter(filter);
     emit selectionChanged();
 }
@@ -170,7 +236,7 @@ void InternetPage::applyFilter()
 void InternetPage::showProgress()
 {
     const auto progress = m_browser.progress();
-    m_refresh->setEnabled(m_browser.hasMasters() && !progress.running);
+    m_refresh->setEnabled(m_browser.canRefresh() && !progress.running);
     m_progress->setMaximum(static_cast<int>(std::max<std::size_t>(progress.total, 1)));
     m_progress->setValue(static_cast<int>(progress.done));
     QStringList lines;
@@ -183,7 +249,7 @@ void InternetPage::showProgress()
     if (progress.running)
         lines << (progress.total ? tr("Asking %1 of %2 servers…").arg(progress.done).arg(progress.total)
                                  : tr("Asking the masters…"));
-    else if (m_browser.hasMasters())
+    else if (m_browser.canRefresh())
         lines << (m_model.rowCount() == 1 ? tr("1 server shown.") : tr("%1 servers shown.").arg(m_model.rowCount()));
     m_status->setText(lines.join(QLatin1Char('\n')));
 }

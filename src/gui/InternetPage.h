@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
+class QTreeWidget;
 
 namespace garrison::gui {
 
@@ -25,7 +27,8 @@ class InternetPage final : public QWidget {
     Q_OBJECT
 
 public:
-    InternetPage(InternetBrowser &browser, QWidget *parent = nullptr);
+    // buddiesFile: where the Buddies button keeps the friends' names.
+    InternetPage(InternetBrowser &browser, std::string buddiesFile, QWidget *parent = nullptr);
 
     // The address of the selected row; empty when none is.
     std::string selectedAddress() const;
@@ -47,6 +50,8 @@ private:
     void fitColumns();
     void applyFilter();
     void showProgress();
+    void showPlayers();
+    void editBuddies();
 
     InternetBrowser &m_browser;
     InternetServerModel m_model;
@@ -54,10 +59,16 @@ private:
     QCheckBox *m_notFull;
     QCheckBox *m_notEmpty;
     QCheckBox *m_noPassword;
+    QCheckBox *m_favourites;
+    QCheckBox *m_recent;
+    QCheckBox *m_friendsOnline;
     QLineEdit *m_version;
     QLineEdit *m_mod;
     QLineEdit *m_search;
     QTreeView *m_list;
+    QTreeWidget *m_players;
+    QPushButton *m_buddies;
+    std::string m_buddiesFile;
     QPushButton *m_refresh;
     QProgressBar *m_progress;
     QLabel *m_status;

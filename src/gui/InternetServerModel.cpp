@@ -3,6 +3,10 @@
 
 #include "gui/QtText.h"
 
+#include <QFont>
+
+#include <iterator>
+
 namespace garrison::gui {
 
 InternetServerModel::InternetServerModel(InternetBrowser &browser, QObject *parent)
@@ -25,7 +29,13 @@ void InternetServerModel::reload()
 
 std::string InternetServerModel::address(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_browser.rows()[m_shown[static_cast<std::size_t>(row)]].address : "";
+    const InternetRow *shown = rowAt(row);
+    return shown ? shown->address : "";
+}
+
+const InternetRow *InternetServerModel::rowAt(int row) const
+{
+    return row >= 0 && row < rowCount() ? &m_browser.rows()[m_shown[static_cast<std::size_t>(row)]] : nullptr;
 }
 
 int InternetServerModel::rowCount(const QModelIndex &parent) const
@@ -48,6 +58,11 @@ QVariant InternetServerModel::data(const QModelIndex &index, int role) const
         return toQt(m_browser.cell(row, column));
     if (role == Qt::ToolTipRole && column == InternetColumn::Name)
         return QString::fromStdString(row.address);
+    if (role == Qt::FontRole && row.favourite && column == InternetColumn::Name) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
     if (role == Qt::TextAlignmentRole && (column == InternetColumn::Players || column == InternetColumn::Ping))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -57,10 +72,11 @@ QVariant InternetServerModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const kTitles[] = {QT_TR_NOOP("Name"),      QT_TR_NOOP("Players"), QT_TR_NOOP("Map"),
-                                          QT_TR_NOOP("Mission"),   QT_TR_NOOP("State"),   QT_TR_NOOP("Ping"),
-                                          QT_TR_NOOP("Version"),   QT_TR_NOOP("Mods"),    QT_TR_NOOP("Password"),
-                                          QT_TR_NOOP("Auto-Addon")};
+    static const char *const kTitles[] = {QT_TR_NOOP("Name"),     QT_TR_NOOP("Players"),   QT_TR_NOOP("Friends"),
+                                          QT_TR_NOOP("Map"),      QT_TR_NOOP("Mission"),   QT_TR_NOOP("State"),
+                                          QT_TR_NOOP("Ping"),     QT_TR_NOOP("Version"),   QT_TR_NOOP("Mods"),
+                                          QT_TR_NOOP("Password"), QT_TR_NOOP("Auto-Addon")};
+    static_assert(std::size(kTitles) == static_cast<std::size_t>(InternetColumn::Count));
     return section >= 0 && section < columnCount() ? tr(kTitles[section]) : QVariant();
 }
 

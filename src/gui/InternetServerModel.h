@@ -20,6 +20,8 @@ public:
     void reload();
     // The address Select hands back for a shown row.
     std::string address(int row) const;
+    // The browser's row shown at row; null when none is.
+    const InternetRow *rowAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -50,6 +50,8 @@ namespace garrison::gui {
 namespace {
 
 constexpr int kTrayTipLength = 63;
+// How long the watch's news stays on the desktop.
+constexpr int kWatchNewsMs = 15000;
 // The news text on the link button: at most this many average characters wide.
 constexpr int kLinkCaptionChars = 60;
 constexpr int kFirstAnswerCheckMs = 10;
@@ -573,14 +575,16 @@ void MainWindow::openBrowserDialog()
 {
     const auto browser = m_controller->openBrowser();
     const auto internet = m_controller->openInternetBrowser();
-    if (!browser && !internet->hasMasters()) {
+    if (!browser && !internet->canRefresh()) {
         QMessageBox::information(this, text("DSTR_AABROWSER_TITLE"),
                                  text("DSTR_LINUX_NO_MASTERS") + m_ui->configButton->text().remove(QLatin1Char('&')) +
                                      QLatin1Char('.'));
         return;
     }
     BrowserDialog dialog(language(), browser.get(), *internet, toQt(m_controller->file("")), this);
-    if (dialog.exec() == QDialog::Accepted)
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    m_controller->buddiesChanged();
+    if (chosen)
         m_controller->chooseBrowsedServer(dialog.selectedAddress());
 }
 
@@ -718,9 +722,29 @@ void MainWindow::showError(const std::string &label)
 
 bool MainWindow::start(const std::string &gameFolder, const std::string &executable, const std::string &parameters)
 {
-    m_startProblem =
-        startGame(GameRunner::load(m_controller->file(GameRunner::kFileName)), gameFolder, executable, parameters);
+    const auto running = m_controller->gameStarted();
+    m_startProblem = startGame(GameRunner::load(m_controller->file(GameRunner::kFileName)), gameFolder, executable,
+                               parameters, [running] { *running = false; });
+    if (!m_startProblem.empty())
+        *running = false;
     return m_startProblem.empty();
+}
+
+void MainWindow::showWatchNews(const std::vector<std::string> &texts)
+{
+    QStringList lines;
+    for (const auto &line : texts)
+        lines << QString::fromStdString(line);
+    // The icon carries the message; outside the tray it stays only while the message shows.
+    if (!m_tray->isVisible()) {
+        m_tray->show();
+        QTimer::singleShot(kWatchNewsMs, this, [this] {
+            if (!m_inTray)
+                m_tray->hide();
+        });
+    }
+    m_tray->showMessage(tr("Friends and favourites"), lines.join(QLatin1Char('\n')), QSystemTrayIcon::Information,
+                        kWatchNewsMs);
 }
 
 void MainWindow::launched(bool keepRunning)

@@ -118,6 +118,7 @@ private:
     void showError(const std::string &label) override;
     bool start(const std::string &gameFolder, const std::string &executable, const std::string &parameters) override;
     void launched(bool keepRunning) override;
+    void showWatchNews(const std::vector<std::string> &texts) override;
     void settingsChanged() override;
 
     std::unique_ptr<Ui::MainWindow> m_ui;

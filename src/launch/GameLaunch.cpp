@@ -11,6 +11,7 @@
 #include "platform/HostLookup.h"
 #include "platform/NativePath.h"
 #include "servers/ModList.h"
+#include "servers/RecentServers.h"
 #include "servers/ServerAddress.h"
 
 #include <algorithm>
@@ -213,9 +214,12 @@ void playNow(LaunchSituation &situation, LaunchView &view)
         }
         address = dottedAddress(*resolved);
     }
-    if (launchGame(situation, view, address, port))
+    if (launchGame(situation, view, address, port)) {
+        // Only a list for the browser: a failed save costs the player nothing else.
+        if (!entry.local && !situation.recentFile.empty())
+            static_cast<void>(RecentServers::remember({address + ":" + port, entry.name}, situation.recentFile));
         view.launched(situation.options->keepRunningAfterLaunch);
-    else
+    } else
         view.showError(status.version < 175 ? "DSTR_MAIN_LAUNCHERR_OFP" : "DSTR_MAIN_LAUNCHERR_OFPR");
     view.clearLaunchBox();
 }

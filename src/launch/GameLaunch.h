@@ -49,6 +49,8 @@ struct LaunchSituation {
     std::vector<std::string> listedFolders;
     // False for a dry run: no add-on is renamed.
     bool activate = true;
+    // Where a game started onto a server is remembered (RecentServers); empty: nowhere.
+    std::string recentFile;
     // How the host of the entry's address becomes an IPv4 address (network
     // order); a window hands in what its selection already looked up.
     std::function<std::optional<std::uint32_t>(const std::string &host)> resolve = resolveIpv4;

@@ -68,11 +68,11 @@ GameStart planGameStart(const GameRunner &runner, const std::string &gameFolder,
 }
 
 std::string startGame(const GameRunner &runner, const std::string &gameFolder, const std::string &executable,
-                      const std::string &parameters)
+                      const std::string &parameters, std::function<void()> ended)
 {
     const GameStart start = planGameStart(runner, gameFolder, executable, parameters);
     int error = 0;
-    if (startProcess(start.argv, start.workingFolder, start.variables, &error))
+    if (startProcess(start.argv, start.workingFolder, start.variables, &error, std::move(ended)))
         return {};
     const std::string &name = start.argv.front();
     std::string why;

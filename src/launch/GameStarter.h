@@ -3,6 +3,7 @@
 
 #include "servers/LinuxSettings.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +42,8 @@ GameStart planGameStart(const GameRunner &runner, const std::string &gameFolder,
                         const std::string &parameters);
 // Starts the game in the game folder. Empty when it started, else why not:
 // the runner named, what is wrong with it and where it is set.
+// ended is called (on a thread of its own) when what was started has ended.
 std::string startGame(const GameRunner &runner, const std::string &gameFolder, const std::string &executable,
-                      const std::string &parameters);
+                      const std::string &parameters, std::function<void()> ended = {});
 
 } // namespace garrison

@@ -11,6 +11,9 @@ namespace garrison {
 
 namespace {
 
+// More than any server holds; a hostile answer numbers no more.
+constexpr std::size_t kMaxRoster = 256;
+
 // A server names itself: no control character may reach a terminal or a row.
 std::string cleanText(std::string_view text)
 {
@@ -30,6 +33,13 @@ std::uint32_t number(const std::string &text)
     return value;
 }
 
+std::int32_t signedNumber(const std::string &text)
+{
+    std::int32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 std::string versionText(std::uint32_t version)
 {
     std::string minor = std::to_string(version % 100);
@@ -41,17 +51,38 @@ std::string versionText(std::uint32_t version)
 void SurveyedServer::takeStatusAnswer(std::string_view answer)
 {
     std::map<std::string, std::string, std::less<>> values;
-    playerNames.clear();
+    // player_N, score_N and deaths_N come in any order and any fragment: joined by N.
+    std::map<std::uint32_t, SurveyedPlayer> byNumber;
+    const auto playerField = [&](std::string_view key, std::string_view prefix) -> SurveyedPlayer * {
+        if (!key.starts_with(prefix))
+            return nullptr;
+        std::uint32_t number = 0;
+        const auto digits = key.substr(prefix.size());
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
+            (byNumber.size() >= kMaxRoster && !byNumber.contains(number)))
+            return nullptr;
+        return &byNumber[number];
+    };
     GameSpyPairReader reader(answer.empty() ? answer : answer.substr(1));
     for (;;) {
         const auto key = reader.next();
         const auto value = key && *key != "final" ? reader.next() : std::nullopt;
         if (!value)
             break;
-        if (key->starts_with("player_"))
-            playerNames.push_back(cleanText(*value));
+        if (SurveyedPlayer *player = playerField(*key, "player_"))
+            player->name = cleanText(*value);
+        else if (SurveyedPlayer *scored = playerField(*key, "score_"))
+            scored->score = signedNumber(*value);
+        else if (SurveyedPlayer *killed = playerField(*key, "deaths_"))
+            killed->deaths = signedNumber(*value);
         else
             values.emplace(*key, cleanText(*value));
+    }
+    roster.clear();
+    for (auto &[number, player] : byNumber) {
+        if (!player.name.empty())
+            roster.push_back(std::move(player));
     }
     const auto value = [&](std::string_view key) {
         const auto found = values.find(key);
@@ -61,7 +92,7 @@ void SurveyedServer::takeStatusAnswer(std::string_view answer)
     gameName = value("gamename");
     map = value("mapname");
     mods = value("mod");
-    players = values.count("numplayers") ? number(value("numplayers")) : static_cast<std::uint32_t>(playerNames.size());
+    players = values.count("numplayers") ? number(value("numplayers")) : static_cast<std::uint32_t>(roster.size());
     const std::uint32_t slots = number(value("maxplayers"));
     maxPlayers = slots > 2 ? slots - 2 : 0;
     if (infoTaken)

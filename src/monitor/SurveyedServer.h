@@ -11,6 +11,15 @@
 
 namespace garrison {
 
+// A player as the status answer lists them.
+struct SurveyedPlayer {
+    std::string name;
+    std::int32_t score = 0;
+    std::int32_t deaths = 0;
+
+    bool operator==(const SurveyedPlayer &) const = default;
+};
+
 // What one listed server said of itself, for a browser row.
 struct SurveyedServer {
     ListedServer listed;
@@ -27,8 +36,8 @@ struct SurveyedServer {
     std::uint32_t maxPlayers = 0; // as the main window shows it: the server's figure less its two extra slots
     std::uint32_t state = 0;
     bool password = false;
-    std::vector<std::string> playerNames;
-    bool infoTaken = false; // the info answer's fields win over the status answer's
+    std::vector<SurveyedPlayer> roster; // in the order of their numbers
+    bool infoTaken = false;             // the info answer's fields win over the status answer's
 
     // A whole "\status\" answer, as the fragments joined it.
     void takeStatusAnswer(std::string_view answer);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -14,7 +15,8 @@ extern char **environ;
 namespace garrison {
 
 bool startProcess(const std::vector<std::string> &argv, const std::string &workingFolder,
-                  const std::vector<std::pair<std::string, std::string>> &variables, int *error)
+                  const std::vector<std::pair<std::string, std::string>> &variables, int *error,
+                  std::function<void()> ended)
 {
     if (argv.empty())
         return false;
@@ -48,7 +50,12 @@ bool startProcess(const std::vector<std::string> &argv, const std::string &worki
             *error = result;
         return false;
     }
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid, ended = std::move(ended)] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        if (ended)
+            ended();
+    }).detach();
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/WordSplit.h"
 #include "monitor/MasterGameKeys.h"
+#include "platform/LineFile.h"
 #include "platform/WholeFile.h"
 
 #include <charconv>
@@ -16,21 +17,6 @@ namespace garrison {
 namespace {
 
 constexpr std::string_view kGameMasterKey = "master_key_";
-
-std::vector<std::string> linesOf(const std::string &path)
-{
-    std::vector<std::string> lines;
-    const auto bytes = readWholeFile(path);
-    if (!bytes)
-        return lines;
-    std::string_view text(reinterpret_cast<const char *>(bytes->data()), bytes->size());
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        lines.emplace_back(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return lines;
-}
 
 // The key of a "key = value" line; empty for comments and other lines.
 std::string keyOf(std::string_view line)
@@ -74,7 +60,8 @@ const std::map<std::string, std::string> &laterDefaults()
     static const std::map<std::string, std::string> defaults = {
         {"master_hosts", ""},          {"master_key", ""},
         {"parallel_downloads", "3"},   {"download_stall_seconds", "30"},
-        {"download_min_rate", "1024"}, {"survey_seconds", "120"}};
+        {"download_min_rate", "1024"}, {"survey_seconds", "120"},
+        {"watch_minutes", "5"},        {"watch_players", "0"}};
     return defaults;
 }
 
@@ -83,7 +70,7 @@ const std::map<std::string, std::string> &laterDefaults()
 LinuxSettings LinuxSettings::load(const std::string &path)
 {
     LinuxSettings settings;
-    for (const auto &line : linesOf(path)) {
+    for (const auto &line : readLines(path)) {
         const std::string key = keyOf(line);
         if (key == "runner")
             settings.runner = valueOf(line);
@@ -107,6 +94,10 @@ LinuxSettings LinuxSettings::load(const std::string &path)
             settings.downloadMinRate = numberOf(valueOf(line), 0, 1 << 30, LinuxSettings{}.downloadMinRate);
         else if (key == "survey_seconds")
             settings.surveySeconds = numberOf(valueOf(line), 10, 3600, LinuxSettings{}.surveySeconds);
+        else if (key == "watch_minutes")
+            settings.watchMinutes = numberOf(valueOf(line), 0, 1440, LinuxSettings{}.watchMinutes);
+        else if (key == "watch_players")
+            settings.watchPlayers = numberOf(valueOf(line), 0, 256, LinuxSettings{}.watchPlayers);
     }
     return settings;
 }
@@ -130,10 +121,12 @@ Failure LinuxSettings::save(const LinuxSettings &settings, const std::string &pa
         {"parallel_downloads", std::to_string(settings.parallelDownloads)},
         {"download_stall_seconds", std::to_string(settings.downloadStallSeconds)},
         {"download_min_rate", std::to_string(settings.downloadMinRate)},
-        {"survey_seconds", std::to_string(settings.surveySeconds)}};
+        {"survey_seconds", std::to_string(settings.surveySeconds)},
+        {"watch_minutes", std::to_string(settings.watchMinutes)},
+        {"watch_players", std::to_string(settings.watchPlayers)}};
     for (const auto &[game, key] : settings.gameMasterKeys)
         values[std::string(kGameMasterKey) + game] = key;
-    const auto lines = linesOf(path);
+    const auto lines = readLines(path);
     // The last line of a key is the one load() takes: that one is rewritten.
     std::map<std::string, std::size_t> last;
     for (std::size_t i = 0; i < lines.size(); ++i) {

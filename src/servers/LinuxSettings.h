@@ -26,6 +26,8 @@ struct LinuxSettings {
     int downloadStallSeconds = 30;                     // nothing received for this long breaks a transfer, 5 to 3600
     int downloadMinRate = 1024; // bytes a second; slower for a minute breaks a transfer; 0: never
     int surveySeconds = 120;    // the longest a survey of the masters' servers takes, 10 to 3600
+    int watchMinutes = 5;       // between the watch's surveys for friends and favourites, 0 (off) to 1440
+    int watchPlayers = 0;       // a favourite with this many players is told of; 0: never
 
     bool operator==(const LinuxSettings &) const = default;
 

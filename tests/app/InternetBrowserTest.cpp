@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace garrison;
@@ -199,3 +200,68 @@ TEST_F(InternetBrowserTest, EncryptedAndPlainMastersAreReadWithTheGamesOwnKeys)
 }
 
 } // namespace
+
+// The player's favourites (one no master lists, one that never answers),
+// the server last played on and the buddies mark the rows and filter them.
+TEST_F(InternetBrowserTest, FavouritesRecentServersAndFriendsMarkTheRows)
+{
+    const std::string host = dottedAddress(address);
+    auto mine = server(address, 2410, "Night Ops", 2);
+    mine.players = {{"Alice", "7", "2", 0, -1}, {"Zed", "1", "5", 0, -1}};
+    games.push_back(std::make_unique<peers::GameServerPeer>(mine));
+    ASSERT_TRUE(games.back()->start());
+    PlayerCircle circle;
+    circle.favourites = {host + ":2410", host + ":2402", host + ":2412", "no such host name.invalid"};
+    circle.recent = {host + ":2406"};
+    circle.buddies = BuddyList({"ali*", "FULL HOUSE2"});
+    InternetBrowser browser(masters(host + ":28930", "Zm4x2P"), language, circle);
+    refreshed(browser);
+    ASSERT_EQ(browser.rows().size(), 6u) << "the listed four, the unlisted favourite and the silent one";
+
+    InternetFilter all;
+    EXPECT_EQ(names(browser, all),
+              (std::vector<std::string>{"Full house", "Classic CTF", "Night Ops", "Locked coop", ""}))
+        << "a silent favourite stays in sight; a silent stranger does not";
+    const struct {
+        const char *what;
+        void (*set)(InternetFilter &);
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"favourites", [](InternetFilter &f) { f.favourites = true; }, {"Full house", "Night Ops", ""}},
+        {"recent", [](InternetFilter &f) { f.recent = true; }, {"Classic CTF"}},
+        {"friends online", [](InternetFilter &f) { f.friendsOnline = true; }, {"Full house", "Night Ops"}},
+        {"favourites not empty",
+         [](InternetFilter &f) { f.favourites = f.notEmpty = true; },
+         {"Full house", "Night Ops"}},
+    };
+    for (const auto &c : cases) {
+        InternetFilter one;
+        c.set(one);
+        EXPECT_EQ(names(browser, one, InternetColumn::Players), c.shown) << c.what;
+    }
+    const auto rowAt = [&](const std::string &at) -> const InternetRow & {
+        const auto found = std::find_if(browser.rows().begin(), browser.rows().end(),
+                                        [&](const InternetRow &row) { return row.address == at; });
+        EXPECT_NE(found, browser.rows().end()) << at;
+        return *found;
+    };
+    const InternetRow &night = rowAt(host + ":2410");
+    EXPECT_FALSE(night.listed);
+    EXPECT_EQ(browser.cell(night, InternetColumn::State), "Playing, not listed");
+    EXPECT_EQ(browser.cell(night, InternetColumn::Friends), "Alice");
+    EXPECT_EQ(night.server.roster, (std::vector<SurveyedPlayer>{{"Alice", 7, 2}, {"Zed", 1, 5}}));
+    EXPECT_EQ(browser.cell(rowAt(host + ":2402"), InternetColumn::Friends), "Full house2");
+    EXPECT_TRUE(rowAt(host + ":2402").listed && rowAt(host + ":2402").favourite);
+    const InternetRow &silent = rowAt(host + ":2412");
+    EXPECT_EQ(browser.cell(silent, InternetColumn::Name), host + ":2412");
+    EXPECT_EQ(browser.cell(silent, InternetColumn::State), "not listed, no answer");
+    EXPECT_EQ(browser.cell(silent, InternetColumn::Players), "");
+
+    browser.setBuddies(BuddyList({"zed"}));
+    InternetFilter friends;
+    friends.friendsOnline = true;
+    EXPECT_EQ(names(browser, friends), std::vector<std::string>{"Night Ops"}) << "the new buddies, at once";
+    EXPECT_EQ(names(browser, all, InternetColumn::Friends),
+              (std::vector<std::string>{"Night Ops", "Full house", "Locked coop", "Classic CTF", ""}))
+        << "sorted by friends, the most first";
+}

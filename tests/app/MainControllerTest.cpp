@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -738,3 +739,33 @@ TEST_F(MainControllerTest, AnUnknownCentralHostIsSaid)
 }
 
 } // namespace
+
+// The watch asks the player's own servers too, tells of a buddy on the
+// desktop, and asks nothing while the game Garrison started runs.
+TEST_F(MainControllerTest, TheWatchTellsOfABuddyAndWaitsForTheGameToEnd)
+{
+    peers::GameServerConfig config;
+    config.address = test::uniqueLoopbackAddress();
+    config.gamePort = 2502;
+    config.name = "Night Ops";
+    config.players = {{"Ann", "3", "1", 0, -1}, {"Zed", "0", "0", 0, -1}};
+    peers::GameServerPeer game(config);
+    ASSERT_TRUE(game.start());
+    ServerEntry entry;
+    entry.address = dottedAddress(config.address) + ":2502";
+    entry.name = "Mine";
+    settings.servers = {entry};
+    temp.write("garrison-linux.conf", "watch_minutes = 1\n");
+    temp.write("garrison-buddies.txt", "ann\n");
+    MainController &c = start();
+    const auto running = c.gameStarted();
+    for (int i = 0; i < 4; ++i)
+        c.tick(now += 500);
+    EXPECT_TRUE(game.receivedQueries().empty()) << "nothing asked while the game runs";
+    *running = false;
+    const std::string news = "watch Ann is on Night Ops (2/32)";
+    ASSERT_TRUE(tickUntil([&] { return std::count(view.actions.begin(), view.actions.end(), news) == 1; }));
+    for (int i = 0; i < 4; ++i)
+        c.tick(now += 500);
+    EXPECT_EQ(std::count(view.actions.begin(), view.actions.end(), news), 1) << "said once";
+}

@@ -112,6 +112,11 @@ public:
     void settingsChanged() override { actions.push_back("settings changed"); }
     void startNewsPicture(const std::string &url) override { actions.push_back("banner " + url); }
     void openLink(const std::string &link) override { actions.push_back("open " + link); }
+    void showWatchNews(const std::vector<std::string> &texts) override
+    {
+        for (const auto &text : texts)
+            actions.push_back("watch " + text);
+    }
     void upgradeStarted() override { actions.push_back("upgrade started"); }
     void upgradeEnded(bool staged, const UpgradePlaces &) override
     {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/BuddiesDialog.h"
 #include "gui/EqualModDialog.h"
 #include "gui/PathSetupDialog.h"
 #include "gui/ServerSetupDialog.h"
@@ -8,7 +9,9 @@
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -223,3 +226,39 @@ TEST(PathSetupDialog, SearchFindsTheGameOrEndsEmpty)
 }
 
 } // namespace
+
+// Each change is written at once, over what garrison-cli may have written meanwhile.
+TEST(BuddiesDialog, AddsAndRemovesNamesInTheFileAndSaysWhatIsRefused)
+{
+    const test::TempFolder temp;
+    const std::string path = temp.write("garrison-buddies.txt", "Alice\n");
+    gui::BuddiesDialog dialog(path);
+    auto &list = *dialog.findChild<QListWidget *>("buddiesList");
+    auto &name = *dialog.findChild<QLineEdit *>("buddyName");
+    auto &add = *dialog.findChild<QPushButton *>("addBuddyButton");
+    auto &remove = *dialog.findChild<QPushButton *>("removeBuddyButton");
+    auto &problem = *dialog.findChild<QLabel *>("buddyProblem");
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_FALSE(add.isEnabled()) << "nothing typed";
+    EXPECT_FALSE(remove.isEnabled()) << "nothing selected";
+
+    temp.write("garrison-buddies.txt", "Alice\nBob\n"); // garrison-cli added one
+    name.setText(QStringLiteral("Иван*"));              // QTest types ASCII only
+    QTest::mouseClick(&add, Qt::LeftButton);
+    EXPECT_EQ(temp.read("garrison-buddies.txt"), "Alice\nBob\nИван*\n");
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_TRUE(name.text().isEmpty());
+
+    QTest::keyClicks(&name, "ALICE");
+    QTest::keyClick(&name, Qt::Key_Return);
+    EXPECT_EQ(problem.text(), "\"ALICE\" is a buddy already.");
+    name.setText("#1");
+    QTest::mouseClick(&add, Qt::LeftButton);
+    EXPECT_EQ(problem.text(), "a name may not start with \"#\"");
+
+    list.setCurrentRow(1);
+    ASSERT_TRUE(remove.isEnabled());
+    QTest::mouseClick(&remove, Qt::LeftButton);
+    EXPECT_EQ(temp.read("garrison-buddies.txt"), "Alice\nИван*\n");
+    EXPECT_TRUE(problem.text().isEmpty());
+}

@@ -718,7 +718,8 @@ TEST_F(MainWindowTest, TheBrowserListsTheCentralServersAndTakesOne)
     peers::CentralPeer central(config);
     ASSERT_TRUE(central.start());
     temp.write("garrison-linux.conf", "runner = true\ncentral_host = " + dottedAddress(config.address) + "\n");
-    settings.servers = {networkEntry("192.0.2.99:2302", "Known")};
+    // On loopback: the Internet page asks the player's own servers directly.
+    settings.servers = {networkEntry(dottedAddress(test::uniqueLoopbackAddress()) + ":2302", "Known")};
     open();
 
     whenModalOpens<BrowserDialog>([&](BrowserDialog &dialog) {
@@ -762,6 +763,7 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
                                     "--enctype", "required", "--bad-validate", "close", "--games", "opflashr"});
     ASSERT_TRUE(master.listening());
     temp.write("garrison-linux.conf", "runner = true\nmaster_hosts = " + host + "\n");
+    temp.write("garrison-buddies.txt", "p1\n");
     open();
 
     whenModalOpens<BrowserDialog>([&](BrowserDialog &dialog) {
@@ -775,6 +777,20 @@ TEST_F(MainWindowTest, TheBrowsersInternetPageListsTheMastersServersAndTakesOne)
         };
         EXPECT_EQ(cell(0, InternetColumn::Name), "Busy") << "the fullest first";
         EXPECT_EQ(cell(0, InternetColumn::Players), "3/32");
+        EXPECT_EQ(cell(0, InternetColumn::Friends), "P1") << "the buddy, as the server names them";
+        EXPECT_EQ(cell(1, InternetColumn::Friends), "");
+        auto &friendsOnline = *dialog.findChild<QCheckBox *>("friendsFilter");
+        friendsOnline.click();
+        EXPECT_EQ(list.model()->rowCount(), 1);
+        list.selectionModel()->select(list.model()->index(0, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        auto &players = *dialog.findChild<QTreeWidget *>("playersList");
+        ASSERT_EQ(players.topLevelItemCount(), 3) << "the selected server's players, without joining";
+        EXPECT_EQ(players.topLevelItem(1)->text(0), "P1");
+        EXPECT_TRUE(players.topLevelItem(1)->font(0).bold()) << "the buddy stands out";
+        EXPECT_FALSE(players.topLevelItem(0)->font(0).bold());
+        friendsOnline.click();
+        EXPECT_EQ(list.model()->rowCount(), 2);
         const int name = static_cast<int>(InternetColumn::Name);
         EXPECT_GE(list.columnWidth(name), static_cast<const QAbstractItemView &>(list).sizeHintForColumn(name))
             << "the name is not cut";

@@ -61,7 +61,7 @@ protected:
         status.implementation = Implementation::Sockets;
         status.version = 199;
         status.port = 2302;
-        situation = {&entry, &options, &status, nullptr, false, {}, true};
+        situation = {&entry, &options, &status, nullptr, false, {}, true, {}};
     }
     std::string launch()
     {
@@ -155,7 +155,10 @@ TEST_F(GameLaunchTest, PlayNowChecks)
     view.log.clear();
     view.equalMods = LaunchView::EqualModAnswer::Accept;
     entry.address = "127.0.0.1";
+    entry.name = "Night Ops";
+    situation.recentFile = game / "garrison-recent.txt";
     playNow(situation, view);
+    EXPECT_EQ(game.read("garrison-recent.txt"), "127.0.0.1:2302\tNight Ops\n") << "a server played on is recent";
     EXPECT_TRUE(entry.loadServerMods);
     EXPECT_TRUE(entry.manualMods.empty());
     EXPECT_EQ(view.log,
@@ -178,6 +181,7 @@ TEST_F(GameLaunchTest, PlayNowChecks)
     view.startWorks = false;
     playNow(situation, view);
     EXPECT_EQ(view.log, (std::vector<std::string>{"start", "error DSTR_MAIN_LAUNCHERR_OFPR", "clear launch"}));
+    EXPECT_EQ(game.read("garrison-recent.txt"), "127.0.0.1:2302\tNight Ops\n") << "no game, nothing recent";
 }
 
 TEST(GameStarter, RunsTheRunnerInTheGameFolder)

@@ -200,7 +200,18 @@ TEST(SurveyedServer, TheStatusAnswerFillsARowAndAHostileNameIsCleaned)
     EXPECT_EQ(row.maxPlayers, 32u) << "as the main window counts";
     EXPECT_EQ(row.state, 14u);
     EXPECT_TRUE(row.password);
-    EXPECT_EQ(row.playerNames, (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(row.roster, (std::vector<SurveyedPlayer>{{"Ann", 3, 1}, {"Bob", 0, 0}}));
+}
+
+TEST(SurveyedServer, PlayersAreJoinedByTheirNumbersWhateverTheOrder)
+{
+    SurveyedServer row;
+    // Fragments joined out of order put a player's score before the name; a number no
+    // player has, a field with no number and a hostile count are left alone.
+    row.takeStatusAnswer("\\score_1\\12\\deaths_10\\4\\player_10\\Cid\\player_1\\Bob\\deaths_1\\-2\\player_0\\Ann"
+                         "\\score_7\\99\\player_x\\Eve\\player_\\Eve\\player_99999999999\\Eve\\score_0\\oops\\final\\");
+    EXPECT_EQ(row.roster, (std::vector<SurveyedPlayer>{{"Ann", 0, 0}, {"Bob", 12, -2}, {"Cid", 0, 4}}));
+    EXPECT_EQ(row.players, 3u) << "counted without numplayers";
 }
 
 } // namespace

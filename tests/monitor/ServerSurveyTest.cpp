@@ -62,7 +62,7 @@ TEST_F(ServerSurveyTest, AnswersInManyFragmentsLostOnesAndSilentServers)
     EXPECT_EQ(rows[0].listed, listed[0]) << "in the list's order";
     EXPECT_TRUE(rows[0].answered);
     EXPECT_EQ(rows[0].maxPlayers, 32u) << "every fragment, whatever the order";
-    EXPECT_EQ(rows[0].playerNames, (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(rows[0].roster, (std::vector<SurveyedPlayer>{{"Ann", 1, 0}, {"Bob", 2, 0}}));
     EXPECT_EQ(rows[0].name, "Garrison loopback server") << "from the info answer";
     EXPECT_EQ(rows[0].mission, "CTF Eden");
     EXPECT_TRUE(rows[1].answered) << "what came is kept";
@@ -77,7 +77,7 @@ TEST_F(ServerSurveyTest, AnswersInManyFragmentsLostOnesAndSilentServers)
     for (int run = 0; run < 20; ++run) {
         const auto again = surveyServers(one, limits);
         ASSERT_EQ(again[0].maxPlayers, 32u) << "run " << run;
-        ASSERT_EQ(again[0].playerNames.size(), 2u) << "run " << run;
+        ASSERT_EQ(again[0].roster.size(), 2u) << "run " << run;
     }
 }
 

@@ -140,7 +140,8 @@ struct Client {
 };
 
 // A socket of its own loopback address, with room for a whole list: one
-// process stands in for a thousand machines, each with its own buffer.
+// process stands in for a thousand machines, each with its own buffer, each
+// in a /24 of its own (the server holds only a few sessions of one network).
 int clientSocket(int index)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -149,7 +150,7 @@ int clientSocket(int index)
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
     sockaddr_in self{};
     self.sin_family = AF_INET;
-    const std::string address = "127.1." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
+    const std::string address = "127." + std::to_string(2 + index / 250) + "." + std::to_string(index % 250) + ".1";
     inet_pton(AF_INET, address.c_str(), &self.sin_addr);
     if (bind(fd, reinterpret_cast<const sockaddr *>(&self), sizeof self) != 0) {
         std::perror(("bind " + address).c_str());

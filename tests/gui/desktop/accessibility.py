@@ -126,9 +126,27 @@ def main():
                         return None
                     cells = [n.name for n in walk(servers) if n.getRoleName() in ('table cell', 'tree item')]
                     return cells if any('Busy' in (c or '') for c in cells) else None
-                if not wait_for(internet_rows):
+                cells = wait_for(internet_rows)
+                if not cells:
                     faults.append('the Internet page never listed the server "Busy"')
                 check_names(browser)
+                headers = [n.name for n in walk(browser) if n.getRoleName() in ('column header', 'table column header')]
+                if 'Friends' not in headers:
+                    faults.append(f'no "Friends" column among {headers}')
+                if cells and 'a' not in cells:
+                    faults.append(f'the buddy "a" is in no Friends cell: {cells}')
+                boxes = {n.name: n for n in walk(browser) if n.getRoleName() == 'check box'}
+                for name in ('Favourites', 'Recent', 'Friends online'):
+                    if name not in boxes:
+                        faults.append(f'no "{name}" filter among {sorted(boxes)}')
+                if 'Friends online' in boxes:
+                    boxes['Friends online'].queryAction().doAction(0)
+                    if not wait_for(lambda: boxes['Friends online'].getState().contains(pyatspi.STATE_CHECKED)):
+                        faults.append('"Friends online" cannot be checked')
+                    elif not wait_for(internet_rows):
+                        faults.append('"Friends online" hides the server the buddy is on')
+                if not any(n.name == 'Players on the server' for n in walk(browser)):
+                    faults.append('no list named "Players on the server"')
                 status = [text_of(n) or n.name for n in walk(browser) if n.getRoleName() == 'label'
                           and ' shown.' in (n.name or '')]
                 if not status:

@@ -50,6 +50,7 @@ wait_listening addon.log
 wait_listening busy.log
 wait_listening master.log
 echo "master_hosts = $address" > garrison-linux.conf
+echo a > garrison-buddies.txt
 "$cli" discover --game-folder game > /dev/null
 "$cli" scan > /dev/null
 "$cli" servers --add --address "$address:2302" --password pw --name Club > /dev/null
