@@ -67,13 +67,16 @@ InternetPage::InternetPage(InternetBrowser &browser, std::string buddiesFile, QW
     m_list->setModel(&m_model);
     m_list->sortByColumn(static_cast<int>(InternetColumn::Players), Qt::DescendingOrder);
     m_list->header()->setStretchLastSection(false);
-    m_list->setMinimumSize(640, 280);
+    m_list->setMinimumSize(800, 220);
     m_players = new QTreeWidget(this);
     m_players->setObjectName(QStringLiteral("playersList"));
     m_players->setAccessibleName(tr("Players on the server"));
     m_players->setRootIsDecorated(false);
     m_players->setHeaderLabels({tr("Player"), tr("Score"), tr("Deaths")});
-    m_players->setMinimumWidth(220);
+    m_players->header()->setStretchLastSection(false);
+    m_players->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_players->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_players->setMinimumHeight(110);
     m_buddies = new QPushButton(tr("&Buddies…"), this);
     m_buddies->setObjectName(QStringLiteral("buddiesButton"));
     m_refresh = new QPushButton(tr("Refresh"), this);
@@ -99,10 +102,11 @@ InternetPage::InternetPage(InternetBrowser &browser, std::string buddiesFile, QW
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addLayout(texts);
-    auto *servers = new QSplitter(this);
+    // The players under the list: the list keeps its width for its eleven columns.
+    auto *servers = new QSplitter(Qt::Vertical, this);
     servers->addWidget(m_list);
     servers->addWidget(m_players);
-    servers->setStretchFactor(0, 4);
+    servers->setStretchFactor(0, 3);
     servers->setStretchFactor(1, 1);
     servers->setChildrenCollapsible(false);
     layout->addWidget(servers, 1);
@@ -152,8 +156,6 @@ void InternetPage::showPlayers()
             item->setToolTip(0, tr("A buddy"));
         }
     }
-    for (int column = 0; column < m_players->columnCount(); ++column)
-        m_players->resizeColumnToContents(column);
 }
 
 void InternetPage::editBuddies()
@@ -230,6 +232,7 @@ void InternetPage::applyFilter()
     filter.recent = m_recent->isChecked();
     filter.friendsOnline = m_friendsOnline->isChecked();
     m_model.setFilter(filter);
+    showProgress(); // "N servers shown." follows the filter at once
     emit selectionChanged();
 }
 
