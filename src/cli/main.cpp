@@ -14,12 +14,15 @@
 #include "cli/WatchCommand.h"
 #include "common/GameCodePage.h"
 #include "common/Version.h"
+#include "lang/LanguageLoader.h"
+#include "lang/ShippedLanguages.h"
 #include "servers/LinuxSettings.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -46,7 +49,10 @@ int run(int argc, char **argv)
     garrison::cli::addInstallCommand(app, exitCode);
     garrison::cli::addLaunchCommand(app, exitCode);
     // Texts typed in are turned into the game's code page while they are parsed.
-    garrison::selectGameCodePage(garrison::LinuxSettings::load().codePage);
+    const garrison::LinuxSettings settings = garrison::LinuxSettings::load();
+    garrison::selectGameCodePage(settings.codePage);
+    garrison::selectLanguage(garrison::chosenLanguage(settings.language, std::getenv("LC_ALL"),
+                                                      std::getenv("LC_MESSAGES"), std::getenv("LANG")));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {

@@ -2,11 +2,13 @@
 #include "gui/ConfigurationDialog.h"
 
 #include "gui/QtText.h"
+#include "lang/ShippedLanguages.h"
 #include "ui_ConfigurationDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace garrison::gui {
@@ -30,6 +32,10 @@ ConfigurationDialog::ConfigurationDialog(const LanguageTable &language, const Co
     initialiseToolTips();
     m_ui->pages->setTabText(0, text("DSTR_CONFIG_TITLE"));
     m_ui->resetBox->setEnabled(canReset);
+    // Each language in its own words: a player who cannot read this one finds theirs.
+    m_ui->languageBox->addItem(text("DSTR_LINUX_CONFIG_LANGUAGE_DESKTOP"), QString());
+    for (const ShippedLanguage &shipped : shippedLanguages())
+        m_ui->languageBox->addItem(QString::fromUtf8(shipped.name), QLatin1String(shipped.code));
     for (const auto &[codePage, script] : kCodePages)
         m_ui->codePageBox->addItem(QStringLiteral("%1 (%2)").arg(QLatin1String(codePage), text(script)),
                                    QLatin1String(codePage));
@@ -63,6 +69,8 @@ void ConfigurationDialog::show(const Configuration &values)
     if (row == m_ui->codePageBox->count())
         m_ui->codePageBox->addItem(codePage, codePage);
     m_ui->codePageBox->setCurrentIndex(row);
+    const int language = m_ui->languageBox->findData(QString::fromStdString(values.linuxSettings.language));
+    m_ui->languageBox->setCurrentIndex(std::max(language, 0));
     m_ui->centralEdit->setText(QString::fromStdString(values.linuxSettings.centralHost));
     m_ui->mastersEdit->setText(QString::fromStdString(values.linuxSettings.masterHosts));
 }
@@ -81,6 +89,7 @@ Configuration ConfigurationDialog::values() const
     values.linuxSettings.runner = m_ui->runnerEdit->text().trimmed().toStdString();
     values.linuxSettings.winePrefix = m_ui->prefixEdit->text().trimmed().toStdString();
     values.linuxSettings.codePage = m_ui->codePageBox->currentData().toString().toStdString();
+    values.linuxSettings.language = m_ui->languageBox->currentData().toString().toStdString();
     values.linuxSettings.centralHost = m_ui->centralEdit->text().trimmed().toStdString();
     values.linuxSettings.masterHosts = m_ui->mastersEdit->text().trimmed().toStdString();
     return values;

@@ -9,8 +9,10 @@
 #include "gui/SingleInstance.h"
 #include "gui/SoundPlayer.h"
 #include "lang/LanguageLoader.h"
+#include "lang/ShippedLanguages.h"
 #include "platform/FolderLock.h"
 #include "platform/SignalWait.h"
+#include "servers/LinuxSettings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,6 +78,8 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QStringLiteral("Garrison"), QString::fromStdString(why));
         return 1;
     }
+    selectLanguage(chosenLanguage(LinuxSettings::load().language, std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                  std::getenv("LANG")));
     const LanguageTable language = loadLanguageTable();
     gui::SoundPlayer sound;
     gui::MainWindow window(language, sound, std::move(start));

@@ -2,6 +2,7 @@
 #include "lang/LanguageLoader.h"
 
 #include "lang/BuiltInEnglish.h"
+#include "lang/ShippedLanguages.h"
 
 #include <fstream>
 #include <iterator>
@@ -27,10 +28,31 @@ std::string readLanguageFile(const std::string &path)
     return text;
 }
 
+namespace {
+
+std::string &selected()
+{
+    static std::string code = "en";
+    return code;
+}
+
+} // namespace
+
+void selectLanguage(const std::string &code)
+{
+    selected() = code;
+}
+
+std::string selectedLanguage()
+{
+    return selected();
+}
+
 LanguageTable loadLanguageTable(const std::string &languageFilePath)
 {
     LanguageTable table;
     table.merge(readLanguageFile(languageFilePath));
+    table.merge(shippedLanguageText(selected()));
     table.merge(builtInEnglishText());
     return table;
 }

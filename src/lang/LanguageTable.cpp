@@ -43,6 +43,12 @@ void LanguageTable::mergeLine(std::string_view line)
     m_labels.insert(place, std::move(tokens[0]));
 }
 
+std::string LanguageTable::stored(std::string_view label) const
+{
+    const auto place = std::lower_bound(m_labels.begin(), m_labels.end(), label);
+    return place != m_labels.end() && *place == label ? m_texts[place - m_labels.begin()] : std::string();
+}
+
 std::string LanguageTable::resolve(std::string_view text) const
 {
     return resolveAt(text, 0);

@@ -18,6 +18,10 @@ public:
     // label comes back unchanged.
     std::string resolve(std::string_view text) const;
     std::size_t size() const { return m_labels.size(); }
+    // Every label, in byte order, and a label's text as written (a reference
+    // not followed); for checking a table against another.
+    const std::vector<std::string> &labels() const { return m_labels; }
+    std::string stored(std::string_view label) const;
 
 private:
     std::string resolveAt(std::string_view text, int depth) const;

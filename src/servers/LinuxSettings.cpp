@@ -57,11 +57,15 @@ int numberOf(const std::string &text, int low, int high, int fallback)
 // Keys of later versions, written into a file only when they differ from their defaults.
 const std::map<std::string, std::string> &laterDefaults()
 {
-    static const std::map<std::string, std::string> defaults = {
-        {"master_hosts", ""},          {"master_key", ""},
-        {"parallel_downloads", "3"},   {"download_stall_seconds", "30"},
-        {"download_min_rate", "1024"}, {"survey_seconds", "120"},
-        {"watch_minutes", "5"},        {"watch_players", "0"}};
+    static const std::map<std::string, std::string> defaults = {{"master_hosts", ""},
+                                                                {"master_key", ""},
+                                                                {"parallel_downloads", "3"},
+                                                                {"download_stall_seconds", "30"},
+                                                                {"download_min_rate", "1024"},
+                                                                {"survey_seconds", "120"},
+                                                                {"watch_minutes", "5"},
+                                                                {"watch_players", "0"},
+                                                                {"language", ""}};
     return defaults;
 }
 
@@ -96,6 +100,8 @@ LinuxSettings LinuxSettings::load(const std::string &path)
             settings.surveySeconds = numberOf(valueOf(line), 10, 3600, LinuxSettings{}.surveySeconds);
         else if (key == "watch_minutes")
             settings.watchMinutes = numberOf(valueOf(line), 0, 1440, LinuxSettings{}.watchMinutes);
+        else if (key == "language")
+            settings.language = valueOf(line);
         else if (key == "watch_players")
             settings.watchPlayers = numberOf(valueOf(line), 0, 256, LinuxSettings{}.watchPlayers);
     }
@@ -123,7 +129,8 @@ Failure LinuxSettings::save(const LinuxSettings &settings, const std::string &pa
         {"download_min_rate", std::to_string(settings.downloadMinRate)},
         {"survey_seconds", std::to_string(settings.surveySeconds)},
         {"watch_minutes", std::to_string(settings.watchMinutes)},
-        {"watch_players", std::to_string(settings.watchPlayers)}};
+        {"watch_players", std::to_string(settings.watchPlayers)},
+        {"language", settings.language}};
     for (const auto &[game, key] : settings.gameMasterKeys)
         values[std::string(kGameMasterKey) + game] = key;
     const auto lines = readLines(path);

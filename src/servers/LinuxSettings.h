@@ -28,6 +28,7 @@ struct LinuxSettings {
     int surveySeconds = 120;    // the longest a survey of the masters' servers takes, 10 to 3600
     int watchMinutes = 5;       // between the watch's surveys for friends and favourites, 0 (off) to 1440
     int watchPlayers = 0;       // a favourite with this many players is told of; 0: never
+    std::string language;       // "de", ...; empty: the desktop's
 
     bool operator==(const LinuxSettings &) const = default;
 

@@ -17,6 +17,24 @@ same "language file first" "$("$cli" lang DSTR_MAIN_TITLE DSTR_MAIN_CLOSE DSTR_M
 Schließen
 &Add"
 
+# The desktop's language, unless the settings choose one; the language file above still wins.
+same "German from the locale" "$(LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 "$cli" lang DSTR_MAIN_TITLE DSTR_MAIN_PLAYNOW)" \
+  "Garrison (mit Auto-Addon)
+Jetzt s&pielen"
+echo "language = ru" > garrison-linux.conf
+same "Russian from the settings" "$(LC_ALL= LANG=de_DE.UTF-8 "$cli" lang DSTR_MAIN_PLAYNOW DSTR_MAIN_CLOSE)" \
+  "&Играть
+Schließen"
+rm garrisonlanguage.ini
+# Letters beyond Windows-1252 (Ř, Ś) come out as they are in the table.
+echo "language = cs" > garrison-linux.conf
+same "Czech" "$("$cli" lang DSTR_LINUX_SCRIPT_GREEK DSTR_MANAGER_PK_DIS)" "Řecká
+Rozpustit"
+echo "language = pl" > garrison-linux.conf
+same "Polish" "$("$cli" lang DSTR_MANAGER_ADV_PATH DSTR_LINUX_CONFIG_PREFIX)" "Ścieżka
+Prefiks Wine (puste: WINEPREFIX, inaczej ~/.wine)"
+rm garrison-linux.conf
+
 "$cli" lang > /dev/null 2>&1
 status_is "no label refused" $? 2
 

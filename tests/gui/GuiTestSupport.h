@@ -3,7 +3,11 @@
 
 #include "app/SoundOutput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +39,31 @@ void whenModalOpens(std::type_identity_t<std::function<void(Window &)>> act)
         }
     });
     poll->start(10);
+}
+
+// The texts of shown labels, buttons and column titles narrower than their
+// text: what a layout, a fixed size or a column width cuts off.
+inline QStringList clippedTexts(const QWidget &top)
+{
+    QStringList clipped;
+    for (const QWidget *widget : top.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&top))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            if (!label->wordWrap() && !label->text().isEmpty() && label->width() < label->sizeHint().width())
+                clipped << label->text();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
+                clipped << button->text();
+        } else if (const auto *header = qobject_cast<const QHeaderView *>(widget); header && header->model()) {
+            for (int i = 0; i < header->count(); ++i) {
+                const QString title = header->model()->headerData(i, header->orientation()).toString();
+                if (!header->isSectionHidden(i) && header->sectionSize(i) < header->fontMetrics().horizontalAdvance(title))
+                    clipped << title;
+            }
+        }
+    }
+    return clipped;
 }
 
 // Waits, running the event loop, until the condition holds; false after the limit.

@@ -13,6 +13,7 @@
 #include "gui/MissingFilesDialog.h"
 #include "gui/NewsPicture.h"
 #include "lang/LanguageLoader.h"
+#include "lang/ShippedLanguages.h"
 #include "peers/HttpPeer.h"
 #include "platform/HostLookup.h"
 #include "servers/SettingsFile.h"
@@ -433,6 +434,31 @@ TEST_F(MainWindowTest, ALanguageFileChangesTextsAndToolTips)
     QTest::mouseClick(&control<QPushButton>("configButton"), Qt::LeftButton);
     EXPECT_EQ(linuxTab, "Unter Linux");
     EXPECT_TRUE(window->findChild<QWidget *>("addressValue")->toolTip().isEmpty()) << "a value field has no tool tip";
+}
+
+// German is the longest: every text of the main window and of Config shows
+// whole in every shipped language (the suite runs again at 150 %).
+TEST_F(MainWindowTest, EveryShippedLanguageFitsTheMainWindowAndConfig)
+{
+    for (const ShippedLanguage &shipped : shippedLanguages()) {
+        selectLanguage(shipped.code);
+        open();
+        EXPECT_EQ(clippedTexts(*window), QStringList()) << shipped.code << ": the main window";
+        QStringList config;
+        whenModalOpens<ConfigurationDialog>([&](ConfigurationDialog &dialog) {
+            auto &pages = *dialog.findChild<QTabWidget *>("pages");
+            for (int page = 0; page < pages.count(); ++page) {
+                pages.setCurrentIndex(page);
+                config << clippedTexts(dialog);
+            }
+            dialog.reject();
+        });
+        QTest::mouseClick(&control<QPushButton>("configButton"), Qt::LeftButton);
+        EXPECT_EQ(config, QStringList()) << shipped.code << ": Config";
+        window->accept();
+        window.reset();
+    }
+    selectLanguage("en");
 }
 
 TEST_F(MainWindowTest, ALongFirstScanShowsItsProgressAndSkipEndsIt)
