@@ -58,7 +58,8 @@ inline QStringList clippedTexts(const QWidget &top)
         } else if (const auto *header = qobject_cast<const QHeaderView *>(widget); header && header->model()) {
             for (int i = 0; i < header->count(); ++i) {
                 const QString title = header->model()->headerData(i, header->orientation()).toString();
-                if (!header->isSectionHidden(i) && header->sectionSize(i) < header->fontMetrics().horizontalAdvance(title))
+                if (!header->isSectionHidden(i) &&
+                    header->sectionSize(i) < header->fontMetrics().horizontalAdvance(title))
                     clipped << title;
             }
         }

@@ -443,18 +443,18 @@ TEST_F(MainWindowTest, EveryShippedLanguageFitsTheMainWindowAndConfig)
     for (const ShippedLanguage &shipped : shippedLanguages()) {
         selectLanguage(shipped.code);
         open();
-        EXPECT_EQ(clippedTexts(*window), QStringList()) << shipped.code << ": the main window";
+        EXPECT_EQ(test::clippedTexts(*window).join(" | ").toStdString(), "") << shipped.code << ": the main window";
         QStringList config;
         whenModalOpens<ConfigurationDialog>([&](ConfigurationDialog &dialog) {
             auto &pages = *dialog.findChild<QTabWidget *>("pages");
             for (int page = 0; page < pages.count(); ++page) {
                 pages.setCurrentIndex(page);
-                config << clippedTexts(dialog);
+                config << test::clippedTexts(dialog);
             }
             dialog.reject();
         });
         QTest::mouseClick(&control<QPushButton>("configButton"), Qt::LeftButton);
-        EXPECT_EQ(config, QStringList()) << shipped.code << ": Config";
+        EXPECT_EQ(config.join(" | ").toStdString(), "") << shipped.code << ": Config";
         window->accept();
         window.reset();
     }
