@@ -7,6 +7,8 @@
 #include "addondb/ScannerFixture.h"
 #include "autoaddon/OfferedModel.h"
 #include "gui/GuiTestSupport.h"
+#include "lang/LanguageLoader.h"
+#include "lang/ShippedLanguages.h"
 #include "peers/HttpPeer.h"
 #include "platform/FileSystem.h"
 #include "support/ZipWriter.h"
@@ -466,3 +468,25 @@ TEST_F(ManagerWindowTest, InstallExistingFilesIsThePlayersAndTheDownloadFollowsI
 }
 
 } // namespace
+
+// German is the longest: every label, button and column title of the three
+// views shows whole in every shipped language (the suite runs again at 150 %).
+TEST_F(ManagerWindowTest, EveryShippedLanguageFitsTheManager)
+{
+    offer({{"Tanks"}, {"Maps"}});
+    for (const ShippedLanguage &shipped : shippedLanguages()) {
+        selectLanguage(shipped.code);
+        const LanguageTable table = loadLanguageTable("/nonexistent/garrisonlanguage.ini");
+        ManagerWindow manager(table, database, nullptr, ManagerTab::Server, true,
+                              DownloadPlace{work.path(), work / "garrison.dat", false});
+        manager.show();
+        auto &tabs = *manager.findChild<QTabBar *>("tabs");
+        QStringList clipped;
+        for (int view = 0; view < tabs.count(); ++view) {
+            tabs.setCurrentIndex(view);
+            clipped << test::clippedTexts(manager);
+        }
+        EXPECT_EQ(clipped.join(" | ").toStdString(), "") << shipped.code;
+    }
+    selectLanguage("en");
+}
