@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
@@ -51,6 +52,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -444,6 +446,17 @@ TEST_F(MainWindowTest, EveryShippedLanguageFitsTheMainWindowAndConfig)
         selectLanguage(shipped.code);
         open();
         EXPECT_EQ(test::clippedTexts(*window).join(" | ").toStdString(), "") << shipped.code << ": the main window";
+        // Each Alt key does one thing; Alt+M is the Manager's, whatever the language.
+        std::map<QChar, QString> keys{{QLatin1Char('m'), QStringLiteral("Manager")}};
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            const QString text = button->text();
+            const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+            if (at < 0 || !button->isVisibleTo(window.get()))
+                continue;
+            const auto [kept, added] = keys.emplace(text.at(at + 1).toLower(), text);
+            EXPECT_TRUE(added) << shipped.code << ": \"" << text.toStdString() << "\" and \""
+                               << kept->second.toStdString() << "\" share a key";
+        }
         QStringList config;
         whenModalOpens<ConfigurationDialog>([&](ConfigurationDialog &dialog) {
             auto &pages = *dialog.findChild<QTabWidget *>("pages");
