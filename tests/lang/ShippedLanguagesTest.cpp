@@ -154,7 +154,7 @@ TEST(ShippedLanguages, TheChosenTableSpeaksAndTheLanguageFileStillWins)
     EXPECT_EQ(loadLanguageTable(folder / "none.ini").resolve("DSTR_MAIN_CLOSE"), "&Schließen") << "through a reference";
     const std::string own = folder.write("garrisonlanguage.ini", "DSTR_MAIN_PLAYNOW \"Los!\"\n");
     EXPECT_EQ(loadLanguageTable(own).resolve("DSTR_MAIN_PLAYNOW"), "Los!");
-    EXPECT_EQ(loadLanguageTable(own).resolve("DSTR_MAIN_ABOUT"), "Ü&ber");
+    EXPECT_EQ(loadLanguageTable(own).resolve("DSTR_MAIN_ABOUT"), "&Über");
     selectLanguage("en");
     EXPECT_EQ(loadLanguageTable(folder / "none.ini").resolve("DSTR_MAIN_PLAYNOW"), "&Play now");
 }
