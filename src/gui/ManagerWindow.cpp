@@ -14,10 +14,13 @@
 #include "ui_ManagerWindow.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -25,6 +28,11 @@
 namespace garrison::gui {
 
 namespace {
+
+constexpr int kStartWidth = 760;
+constexpr int kStartHeight = 560;
+// The tab page's frame and margins around the list, beyond the window's own.
+constexpr int kListSurround = 24;
 
 QString viewKey(std::size_t view)
 {
@@ -127,7 +135,15 @@ ManagerWindow::ManagerWindow(const LanguageTable &language, AddonDatabase &datab
     m_ui->tabs->setCurrentIndex(static_cast<int>(firstView));
     showView(firstView);
     tick();
-    resize(760, 560);
+    // Wide enough for the first view's columns in any language, as far as the screen allows.
+    int columns = 0;
+    for (int column = 0; column < m_ui->list->header()->count(); ++column)
+        columns += m_ui->list->columnWidth(column);
+    const int around = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 4 * m_ui->list->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + kListSurround;
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int roomy = where ? where->availableSize().width() * 9 / 10 : kStartWidth;
+    resize(std::clamp(columns + around, kStartWidth, std::max(roomy, kStartWidth)), kStartHeight);
     m_memory.restoreSize(*this, QStringLiteral("manager"));
 }
 
