@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InternetBrowser.h"
 
-#include "common/GameCodePage.h"
 #include "common/TextCompare.h"
 #include "monitor/GameStates.h"
 
@@ -125,10 +124,7 @@ void InternetBrowser::markRows()
     for (auto &row : m_rows) {
         row.autoAddon = m_autoAddon.contains(row.address);
         row.recent = std::find(m_circle.recent.begin(), m_circle.recent.end(), row.address) != m_circle.recent.end();
-        std::vector<std::string> names;
-        for (const auto &player : row.server.roster)
-            names.push_back(gameTextToUtf8(player.name));
-        row.friends = m_circle.buddies.friendsAmong(names);
+        row.friends = m_circle.buddies.friendsAmong(utf8PlayerNames(row.server));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/MasterSurvey.h"
 
 #include "app/CentralHost.h"
+#include "common/GameCodePage.h"
 #include "common/WordSplit.h"
 #include "monitor/ServerSurvey.h"
 #include "monitor/SurveyTargets.h"
@@ -32,6 +33,14 @@ std::optional<ListedServer> entryServer(const std::string &entry, const HostReso
 }
 
 } // namespace
+
+std::vector<std::string> utf8PlayerNames(const SurveyedServer &server)
+{
+    std::vector<std::string> names;
+    for (const auto &player : server.roster)
+        names.push_back(gameTextToUtf8(player.name));
+    return names;
+}
 
 std::optional<std::string> entryServerAddress(const std::string &entry, const HostResolver &resolve)
 {

@@ -28,6 +28,10 @@ struct InternetRow {
     std::string address;              // dotted, ":" and the game port: what Select hands back
 };
 
+// The names of the players on a server, from the game's code page to UTF-8,
+// as buddies are written.
+std::vector<std::string> utf8PlayerNames(const SurveyedServer &server);
+
 struct MasterSurveyResult {
     std::vector<InternetRow> rows;
     std::vector<std::string> failures; // one line a master that gave no list, or servers left unasked

@@ -29,10 +29,7 @@ std::vector<WatchEvent> WatchNews::take(const std::vector<InternetRow> &rows, co
         event.address = row.address;
         event.players = s.players;
         event.maxPlayers = s.maxPlayers;
-        std::vector<std::string> names;
-        for (const auto &player : s.roster)
-            names.push_back(gameTextToUtf8(player.name));
-        for (const auto &buddy : targets.buddies.friendsAmong(names)) {
+        for (const auto &buddy : targets.buddies.friendsAmong(utf8PlayerNames(s))) {
             present.insert({row.address, buddy});
             if (!m_present.contains({row.address, buddy})) {
                 event.kind = WatchEvent::Kind::Buddy;

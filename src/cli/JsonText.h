@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <string>
 
 namespace garrison::cli {
@@ -14,5 +15,33 @@ std::string jsonText(const Json &json, int indent = 2)
 {
     return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
+
+// Writes a long array item by item, in the layout jsonText gives the whole
+// array, so that the items need not all be held at once.
+class JsonArrayWriter {
+public:
+    explicit JsonArrayWriter(std::ostream &out) : m_out(out) {}
+
+    template <typename Json>
+    void add(const Json &item)
+    {
+        const std::string text = jsonText(item);
+        std::string indented = m_empty ? "[\n  " : ",\n  ";
+        indented.reserve(text.size() * 5 / 4);
+        m_empty = false;
+        for (const char c : text) {
+            indented += c;
+            if (c == '\n')
+                indented += "  ";
+        }
+        m_out << indented;
+    }
+
+    void finish() { m_out << (m_empty ? "[]\n" : "\n]\n"); }
+
+private:
+    std::ostream &m_out;
+    bool m_empty = true;
+};
 
 } // namespace garrison::cli

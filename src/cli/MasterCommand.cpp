@@ -130,15 +130,16 @@ int runMaster(const MasterOptions &options)
         return a.players > b.players;
     });
     const LanguageTable language = loadLanguageTable();
-    nlohmann::ordered_json json = nlohmann::ordered_json::array();
-    for (const auto &row : rows)
-        json.push_back(rowJson(row, !options.noQuery, language));
-    if (options.json) {
-        std::cout << jsonText(json) << "\n";
-        return 0;
+    JsonArrayWriter writer(std::cout);
+    for (const auto &row : rows) {
+        const nlohmann::ordered_json json = rowJson(row, !options.noQuery, language);
+        if (options.json)
+            writer.add(json);
+        else
+            printRow(json);
     }
-    for (const auto &row : json)
-        printRow(row);
+    if (options.json)
+        writer.finish();
     return 0;
 }
 

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 
 namespace {
 
@@ -64,24 +65,53 @@ int run(int argc, char **argv)
     return exitCode;
 }
 
+// Hands everything on to the real standard output as it comes, so that a
+// long list is never held whole, and notes whether anything came at all.
+class NoticingBuffer : public std::streambuf {
+public:
+    explicit NoticingBuffer(std::streambuf *to) : m_to(to) {}
+
+    bool used() const { return m_used; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        m_used = true;
+        return m_to->sputc(traits_type::to_char_type(c));
+    }
+
+    std::streamsize xsputn(const char *text, std::streamsize count) override
+    {
+        m_used = m_used || count > 0;
+        return m_to->sputn(text, count);
+    }
+
+    int sync() override { return m_to->pubsync(); }
+
+private:
+    std::streambuf *m_to;
+    bool m_used = false;
+};
+
 // With --json a failure still gives one JSON object on standard output:
 // {"error": what was said on standard error, "exit_status": N}.
 int runForJson(int argc, char **argv)
 {
-    std::ostringstream out, errors;
-    std::streambuf *const stdoutBuffer = std::cout.rdbuf(out.rdbuf());
+    std::ostringstream errors;
+    NoticingBuffer out(std::cout.rdbuf());
+    std::streambuf *const stdoutBuffer = std::cout.rdbuf(&out);
     std::streambuf *const stderrBuffer = std::cerr.rdbuf(errors.rdbuf());
     const int exitCode = run(argc, argv);
     std::cout.rdbuf(stdoutBuffer);
     std::cerr.rdbuf(stderrBuffer);
-    std::cerr << errors.str();
-    if (exitCode != 0 && out.str().empty()) {
+    std::cerr << errors.view();
+    if (exitCode != 0 && !out.used()) {
         std::string said = errors.str();
         while (!said.empty() && said.back() == '\n')
             said.pop_back();
         std::cout << garrison::cli::jsonText(nlohmann::json{{"error", said}, {"exit_status", exitCode}}) << "\n";
-    } else {
-        std::cout << out.str();
     }
     return exitCode;
 }

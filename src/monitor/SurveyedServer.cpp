@@ -4,8 +4,11 @@
 #include "monitor/GameSpyPairReader.h"
 #include "monitor/InfoAnswer.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
+#include <optional>
 
 namespace garrison {
 
@@ -50,7 +53,12 @@ std::string versionText(std::uint32_t version)
 
 void SurveyedServer::takeStatusAnswer(std::string_view answer)
 {
-    std::map<std::string, std::string, std::less<>> values;
+    // Only the keys a row shows are kept; the first of each counts.
+    enum Key { GameName, MapName, Mod, NumPlayers, MaxPlayers, HostName, GameType, GameVer, GState, Password, Keys };
+    static constexpr std::array<std::string_view, Keys> kKeys = {"gamename",   "mapname",  "mod",      "numplayers",
+                                                                 "maxplayers", "hostname", "gametype", "gamever",
+                                                                 "gstate",     "password"};
+    std::array<std::optional<std::string>, Keys> values;
     // player_N, score_N and deaths_N come in any order and any fragment: joined by N.
     std::map<std::uint32_t, SurveyedPlayer> byNumber;
     const auto playerField = [&](std::string_view key, std::string_view prefix) -> SurveyedPlayer * {
@@ -70,38 +78,40 @@ void SurveyedServer::takeStatusAnswer(std::string_view answer)
         const auto value = key && *key != "final" ? reader.next() : std::nullopt;
         if (!value)
             break;
-        if (SurveyedPlayer *player = playerField(*key, "player_"))
+        if (SurveyedPlayer *player = playerField(*key, "player_")) {
             player->name = cleanText(*value);
-        else if (SurveyedPlayer *scored = playerField(*key, "score_"))
+        } else if (SurveyedPlayer *scored = playerField(*key, "score_")) {
             scored->score = signedNumber(*value);
-        else if (SurveyedPlayer *killed = playerField(*key, "deaths_"))
+        } else if (SurveyedPlayer *killed = playerField(*key, "deaths_")) {
             killed->deaths = signedNumber(*value);
-        else
-            values.emplace(*key, cleanText(*value));
+        } else if (const auto known = std::find(kKeys.begin(), kKeys.end(), *key); known != kKeys.end()) {
+            auto &slot = values[static_cast<std::size_t>(known - kKeys.begin())];
+            if (!slot)
+                slot = cleanText(*value);
+        }
     }
     roster.clear();
     for (auto &[number, player] : byNumber) {
         if (!player.name.empty())
             roster.push_back(std::move(player));
     }
-    const auto value = [&](std::string_view key) {
-        const auto found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
+    const auto value = [&](Key key) {
+        return values[key].value_or(std::string());
     };
     answered = true;
-    gameName = value("gamename");
-    map = value("mapname");
-    mods = value("mod");
-    players = values.count("numplayers") ? number(value("numplayers")) : static_cast<std::uint32_t>(roster.size());
-    const std::uint32_t slots = number(value("maxplayers"));
+    gameName = value(GameName);
+    map = value(MapName);
+    mods = value(Mod);
+    players = values[NumPlayers] ? number(value(NumPlayers)) : static_cast<std::uint32_t>(roster.size());
+    const std::uint32_t slots = number(value(MaxPlayers));
     maxPlayers = slots > 2 ? slots - 2 : 0;
     if (infoTaken)
         return;
-    name = value("hostname");
-    mission = value("gametype");
-    version = value("gamever");
-    state = number(value("gstate"));
-    password = value("password") == "1";
+    name = value(HostName);
+    mission = value(GameType);
+    version = value(GameVer);
+    state = number(value(GState));
+    password = value(Password) == "1";
 }
 
 void SurveyedServer::takeInfoAnswer(std::span<const std::uint8_t> datagram)

@@ -46,6 +46,11 @@ same "the fullest first, at its game port" "$(sed -n 2p <<< "$summary")" \
   "$address:20010 5 32 Garrison loopback server 5 eden 1.99"
 same "the silent server last, at its game port" "$(sed -n 3p <<< "$summary")" "$address:8 False"
 same "player names as counted" "$(sed -n 4p <<< "$summary")" "True"
+# Written row by row, in the layout of any JSON printer that indents by two.
+same "the list's layout" "$(python3 -c 'import json, sys
+print(json.dumps(json.load(sys.stdin), indent=2, ensure_ascii=False))' <<< "$json")" "$json"
+master 28916 --accept-any
+same "an empty list" "$("$cli" master "$address:28916" --json)" "[]"
 same "sorted by players" "$(sed -n 5p <<< "$summary")" "True"
 text=$("$cli" master "$address:28900" --no-query)
 master 28907 --form plain --range "$address:20001:60"

@@ -188,11 +188,11 @@ TEST(SurveyedServer, TheStatusAnswerFillsARowAndAHostileNameIsCleaned)
     row.takeStatusAnswer("\\gamename\\opflashr\\gamever\\1.99\\hostname\\Evil\r\n\x1b[31mClub\\mapname\\eden"
                          "\\gametype\\CTF\\numplayers\\2\\maxplayers\\34\\mod\\RES;@WW2\\password\\1\\gstate\\14"
                          "\\player_0\\Ann\\team_0\\\\score_0\\3\\deaths_0\\1\\player_1\\Bob\\team_1\\\\score_1\\0"
-                         "\\deaths_1\\0\\final\\\\queryid\\7.2");
+                         "\\deaths_1\\0\\mapname\\abel\\final\\\\queryid\\7.2");
     EXPECT_TRUE(row.answered);
     EXPECT_EQ(row.name, "Evil[31mClub");
     EXPECT_EQ(row.gameName, "opflashr");
-    EXPECT_EQ(row.map, "eden");
+    EXPECT_EQ(row.map, "eden") << "a key said twice counts the first time";
     EXPECT_EQ(row.mission, "CTF");
     EXPECT_EQ(row.version, "1.99");
     EXPECT_EQ(row.mods, "RES;@WW2");
