@@ -15,7 +15,6 @@ namespace garrison {
 namespace {
 
 constexpr std::string_view kSecure = "\\secure\\";
-constexpr std::string_view kFinal = "\\final\\";
 constexpr std::size_t kChallengeSize = 6;
 // A greeting is a few dozen bytes; a list of 65,536 servers under 400 KB.
 constexpr std::size_t kMaxGreeting = 4096;
@@ -45,7 +44,7 @@ std::optional<std::string> challengeIn(const std::string &greeting)
 // refusal, a plain list, or a list ended by "\final\".
 bool inClear(std::string_view reply)
 {
-    return reply.starts_with('\\') || reply.ends_with(kFinal);
+    return reply.starts_with('\\') || reply.ends_with(kMasterListEnd);
 }
 
 // The servers of an encrypted reply, which the close ended.
@@ -55,8 +54,8 @@ Failure parseEncrypted(std::string_view reply, std::string_view gameKey, std::ve
     if (!list)
         return Failure::because("the master's encrypted list cannot be read (" + std::to_string(reply.size()) +
                                 " bytes)");
-    if (!list->ends_with(kFinal))
-        *list += kFinal;
+    if (!list->ends_with(kMasterListEnd))
+        *list += kMasterListEnd;
     return parseMasterList(*list, servers);
 }
 

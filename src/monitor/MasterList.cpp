@@ -13,7 +13,6 @@ namespace garrison {
 
 namespace {
 
-constexpr std::string_view kFinal = "\\final\\";
 constexpr std::string_view kPlainStart = "\\ip\\";
 constexpr std::string_view kRefusal = "\\error\\";
 constexpr std::string_view kFatal = "\\fatal\\"; // OpenSpy's: "\fatal\1\error\TEXT", with no "\final\"
@@ -116,10 +115,10 @@ bool masterListComplete(std::string_view reply)
 {
     if (isMasterRefusal(reply))
         return refusalText(reply, false).has_value();
-    if (reply.size() < kFinal.size() || reply.substr(reply.size() - kFinal.size()) != kFinal)
+    if (!reply.ends_with(kMasterListEnd))
         return false;
     // Six bytes of a compact entry may end in "\final\" by chance: whole entries must lie before it.
-    return isPlain(reply) || (reply.size() - kFinal.size()) % 6 == 0;
+    return isPlain(reply) || (reply.size() - kMasterListEnd.size()) % 6 == 0;
 }
 
 Failure parseMasterList(std::string_view reply, std::vector<ListedServer> &servers)
@@ -129,10 +128,10 @@ Failure parseMasterList(std::string_view reply, std::vector<ListedServer> &serve
         const std::string why = refusalText(reply, true).value_or("");
         return Failure::because(why.empty() ? "the master refused the request" : "the master refused: " + why);
     }
-    if (reply.size() < kFinal.size() || reply.substr(reply.size() - kFinal.size()) != kFinal)
+    if (!reply.ends_with(kMasterListEnd))
         return Failure::because(reply.empty() ? "the master closed the connection without a list"
                                               : "the master's list ended early (no \\final\\)");
-    const std::string_view body = reply.substr(0, reply.size() - kFinal.size());
+    const std::string_view body = reply.substr(0, reply.size() - kMasterListEnd.size());
     Collector collector(servers);
     return isPlain(body) ? parsePlain(body, collector) : parseCompact(body, collector);
 }

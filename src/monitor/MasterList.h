@@ -21,6 +21,9 @@ struct ListedServer {
     bool operator==(const ListedServer &) const = default;
 };
 
+// What ends a master's list in both forms.
+inline constexpr std::string_view kMasterListEnd = "\\final\\";
+
 // More than any master has listed for these games; beyond it a reply is refused.
 constexpr std::size_t kMaxListedServers = 65536;
 

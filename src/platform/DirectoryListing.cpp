@@ -2,6 +2,7 @@
 #include "platform/DirectoryListing.h"
 
 #include "common/TextCompare.h"
+#include "platform/DirHandle.h"
 #include "platform/StatEntry.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace garrison {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR *dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 bool isDotEntry(const char *name)
 {

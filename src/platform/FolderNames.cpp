@@ -2,10 +2,9 @@
 #include "platform/FolderNames.h"
 
 #include "common/TextCompare.h"
+#include "platform/DirHandle.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <memory>
 
 namespace garrison {
 
@@ -19,10 +18,6 @@ std::string folded(const std::string &name)
     return key;
 }
 
-struct DirCloser {
-    void operator()(DIR *dir) const { closedir(dir); }
-};
-
 } // namespace
 
 FolderNames::Names &FolderNames::listing(const std::string &folder)
@@ -31,7 +26,7 @@ FolderNames::Names &FolderNames::listing(const std::string &folder)
     if (known != m_folders.end())
         return known->second;
     Names &names = m_folders[folder];
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    const DirHandle dir(opendir(folder.c_str()));
     if (!dir)
         return names;
     while (const dirent *item = readdir(dir.get())) {
