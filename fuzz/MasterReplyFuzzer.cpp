@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t seed = data[0] ^ 0xEC;
         if (list->size() != size - 1 - seed - 6)
             std::abort();
-        garrison::parseMasterList(*list + "\\final\\", servers);
+        static_cast<void>(garrison::parseMasterList(*list + "\\final\\", servers));
     }
     return 0;
 }
