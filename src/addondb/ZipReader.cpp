@@ -5,10 +5,10 @@
 
 #include "addondb/Crc32.h"
 #include "addondb/ZipInflateDecoder.h"
+#include "addondb/ZipLibrary.h"
 #include "addondb/ZipLzmaDecoder.h"
 
 #include <libdeflate.h>
-#include <zip.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,8 +28,15 @@ namespace {
 constexpr std::uint64_t kAtOnceLimit = 64ull * 1024 * 1024;
 constexpr std::size_t kBlock = 1024 * 1024;
 
+// Loaded before any archive is open, and every call below is on an open one.
+const ZipLibrary &libzip()
+{
+    std::string why;
+    return *zipLibrary(why);
+}
+
 struct Closer {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    void operator()(zip_file_t *file) const { libzip().closeMember(file); }
 };
 using OpenMember = std::unique_ptr<zip_file_t, Closer>;
 
@@ -91,9 +98,9 @@ std::string decodeMember(zip_file_t *file, Decoder &decoder, const ZipReader::Me
         std::vector<char> block;
         const Status status = decoder.take(block);
         if (status == Status::NeedInput) {
-            const zip_int64_t read = zip_fread(file, packed.data(), packed.size());
+            const zip_int64_t read = libzip().readMember(file, packed.data(), packed.size());
             if (read < 0)
-                return unreadableText(member, zip_file_strerror(file));
+                return unreadableText(member, libzip().memberErrorText(file));
             decoder.give(packed.data(), static_cast<std::size_t>(read), read == 0);
         } else if (status == Status::Output) {
             if (!delivery.deliver(std::move(block)))
@@ -151,6 +158,10 @@ std::string zipMethodName(std::uint16_t method)
 
 ZipReader::ZipReader(const std::string &path)
 {
+    if (std::string why; !zipLibrary(why)) {
+        fail(why);
+        return;
+    }
     // Without O_NONBLOCK a pipe put in a zip's place would hold open() for good.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
@@ -180,13 +191,13 @@ ZipReader::ZipReader(const std::string &path)
     m_fileSize = static_cast<std::uint64_t>(info.st_size);
     m_file = FileHandle::adopt(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     int error = 0;
-    m_zip = zip_fdopen(fd, 0, &error);
+    m_zip = libzip().openFd(fd, 0, &error);
     if (!m_zip) {
         close(fd);
         zip_error_t why;
-        zip_error_init_with_code(&why, error);
+        libzip().errorInitWithCode(&why, error);
         failToOpen(&why);
-        zip_error_fini(&why);
+        libzip().errorFini(&why);
         return;
     }
     readDirectory();
@@ -194,6 +205,10 @@ ZipReader::ZipReader(const std::string &path)
 
 ZipReader::ZipReader(std::span<const std::uint8_t> bytes)
 {
+    if (std::string why; !zipLibrary(why)) {
+        fail(why);
+        return;
+    }
     const auto readAt = [bytes](std::uint64_t offset, std::span<std::uint8_t> into) {
         if (offset > bytes.size() || into.size() > bytes.size() - offset)
             return false;
@@ -205,39 +220,39 @@ ZipReader::ZipReader(std::span<const std::uint8_t> bytes)
         return;
     }
     zip_error_t why;
-    zip_error_init(&why);
-    zip_source_t *source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &why);
+    libzip().errorInit(&why);
+    zip_source_t *source = libzip().bufferSource(bytes.data(), bytes.size(), 0, &why);
     if (source)
-        m_zip = zip_open_from_source(source, ZIP_RDONLY, &why);
+        m_zip = libzip().openSource(source, ZIP_RDONLY, &why);
     if (!m_zip) {
         if (source)
-            zip_source_free(source);
+            libzip().freeSource(source);
         failToOpen(&why);
-        zip_error_fini(&why);
+        libzip().errorFini(&why);
         return;
     }
-    zip_error_fini(&why);
+    libzip().errorFini(&why);
     readDirectory();
 }
 
 void ZipReader::failToOpen(zip_error_t *why)
 {
-    fail(zip_error_code_zip(why) == ZIP_ER_NOZIP
+    fail(libzip().errorCode(why) == ZIP_ER_NOZIP
              ? std::string("it is no zip archive")
-             : std::string("the archive cannot be read: ") + zip_error_strerror(why));
+             : std::string("the archive cannot be read: ") + libzip().errorText(why));
 }
 
 void ZipReader::readDirectory()
 {
-    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    const zip_int64_t count = libzip().entryCount(m_zip, 0);
     m_members.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
+        libzip().statInit(&stat);
         const auto at = static_cast<zip_uint64_t>(index);
-        if (zip_stat_index(m_zip, at, ZIP_FL_ENC_RAW, &stat) != 0 || !stat.name) {
+        if (libzip().statIndex(m_zip, at, ZIP_FL_ENC_RAW, &stat) != 0 || !stat.name) {
             fail("the archive's list of files cannot be read");
-            zip_discard(m_zip);
+            libzip().discard(m_zip);
             m_zip = nullptr;
             m_members.clear();
             return;
@@ -256,7 +271,7 @@ void ZipReader::readDirectory()
             member.dataStart = m_dataStarts[member.index];
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(m_zip, at, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+        if (libzip().externalAttributes(m_zip, at, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
             member.unixMode = (attributes >> 16) & 07777;
         m_members.push_back(std::move(member));
     }
@@ -265,7 +280,7 @@ void ZipReader::readDirectory()
 ZipReader::~ZipReader()
 {
     if (m_zip)
-        zip_discard(m_zip);
+        libzip().discard(m_zip);
 }
 
 bool ZipReader::fail(std::string reason)
@@ -278,8 +293,7 @@ std::string ZipReader::unpackProblem(const Member &member)
 {
     if (member.encrypted)
         return quoted(member.name) + " is password-protected";
-    if (member.method != ZIP_CM_STORE && member.method != ZIP_CM_LZMA &&
-        !zip_compression_method_supported(member.method, 0))
+    if (member.method != ZIP_CM_STORE && member.method != ZIP_CM_LZMA && !libzip().methodSupported(member.method, 0))
         return quoted(member.name) + " is packed with " + zipMethodName(member.method) +
                ", which Garrison cannot unpack";
     return {};
@@ -329,15 +343,15 @@ bool ZipReader::checkStored(const Member &member, const std::function<bool()> &s
 
 bool ZipReader::unpackAtOnce(const Member &member, const Sink &sink)
 {
-    const OpenMember file(zip_fopen_index(m_zip, member.index, ZIP_FL_COMPRESSED));
+    const OpenMember file(libzip().openMember(m_zip, member.index, ZIP_FL_COMPRESSED));
     if (!file)
-        return fail(unreadableText(member, zip_strerror(m_zip)));
+        return fail(unreadableText(member, libzip().archiveErrorText(m_zip)));
     std::vector<char> packed(member.compressedSize);
     std::uint64_t have = 0;
     while (have < packed.size()) {
-        const zip_int64_t read = zip_fread(file.get(), packed.data() + have, packed.size() - have);
+        const zip_int64_t read = libzip().readMember(file.get(), packed.data() + have, packed.size() - have);
         if (read <= 0)
-            return fail(read < 0 ? unreadableText(member, zip_file_strerror(file.get())) : damagedText(member));
+            return fail(read < 0 ? unreadableText(member, libzip().memberErrorText(file.get())) : damagedText(member));
         have += static_cast<std::uint64_t>(read);
     }
     std::vector<char> data;
@@ -365,18 +379,18 @@ bool ZipReader::unpackStreamed(const Member &member, const Sink &sink)
 {
     // Stored bytes are read raw: the delivery checks their CRC, libzip need not do it again.
     const zip_flags_t raw = member.method == ZIP_CM_STORE ? ZIP_FL_COMPRESSED : 0;
-    const OpenMember file(zip_fopen_index(m_zip, member.index, raw));
+    const OpenMember file(libzip().openMember(m_zip, member.index, raw));
     if (!file)
-        return fail(unreadableText(member, zip_strerror(m_zip)));
+        return fail(unreadableText(member, libzip().archiveErrorText(m_zip)));
     Delivery delivery(member, sink);
     while (true) {
         std::vector<char> block(kBlock);
-        const zip_int64_t read = zip_fread(file.get(), block.data(), block.size());
+        const zip_int64_t read = libzip().readMember(file.get(), block.data(), block.size());
         if (read < 0) {
-            const int code = zip_error_code_zip(zip_file_get_error(file.get()));
+            const int code = libzip().errorCode(libzip().memberError(file.get()));
             if (code == ZIP_ER_CRC || code == ZIP_ER_INCONS || code == ZIP_ER_COMPRESSED_DATA)
                 return fail(damagedText(member));
-            return fail(unreadableText(member, zip_file_strerror(file.get())));
+            return fail(unreadableText(member, libzip().memberErrorText(file.get())));
         }
         if (read == 0)
             break;
@@ -389,9 +403,9 @@ bool ZipReader::unpackStreamed(const Member &member, const Sink &sink)
 
 bool ZipReader::unpackDecoded(const Member &member, const Sink &sink)
 {
-    const OpenMember file(zip_fopen_index(m_zip, member.index, ZIP_FL_COMPRESSED));
+    const OpenMember file(libzip().openMember(m_zip, member.index, ZIP_FL_COMPRESSED));
     if (!file)
-        return fail(unreadableText(member, zip_strerror(m_zip)));
+        return fail(unreadableText(member, libzip().archiveErrorText(m_zip)));
     std::string why;
     if (member.method == ZIP_CM_LZMA) {
         ZipLzmaDecoder decoder(member.size);

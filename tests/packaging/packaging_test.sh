@@ -64,6 +64,9 @@ holds "metainfo valid" appstreamcli validate --no-net root/usr/share/metainfo/in
 contains "the installed garrison-cli runs" "$(root/usr/bin/garrison-cli --version)" "1.22"
 contains "dependencies from the libraries" "$(dpkg-deb -f "$client" Depends)" "libqt6widgets6"
 contains "libcurl, loaded at the first download" "$(dpkg-deb -f "$client" Depends)" "libcurl4"
+contains "libzip, loaded with the first archive" "$(dpkg-deb -f "$client" Depends)" "libzip4"
+contains "the server's libzip too" "$(dpkg-deb -f "$server" Depends)" "libzip4"
+contains "libcrypto, loaded at the first signature check" "$(dpkg-deb -f "$client" Depends)" "libssl3"
 # lintian leaves temporary files behind in TMPDIR: this one goes with the work folder.
 mkdir -p lintian-tmp
 lintian_out=$(TMPDIR="$work/lintian-tmp" lintian --allow-root "$client" "$server" 2>&1)
