@@ -4,8 +4,8 @@
 #include "app/StagedSwap.h"
 #include "app/UpgradeStaging.h"
 
-#include "lang/LanguageLoader.h"
 #include "peers/HttpPeer.h"
+#include "support/EnglishTable.h"
 #include "support/Loopback.h"
 #include "support/SigningKey.h"
 #include "support/TempFolder.h"
@@ -26,12 +26,6 @@ using test::eventually;
 namespace {
 
 namespace fs = std::filesystem;
-
-const LanguageTable &english()
-{
-    static const LanguageTable table = loadLanguageTable("/nonexistent/garrisonlanguage.ini");
-    return table;
-}
 
 peers::HttpPeer::Route answer(int status, std::string body)
 {
@@ -71,7 +65,7 @@ protected:
     {
         web.route("/garrison124.ozp", answer(200, archive));
         web.route("/garrison124.ozp.sig", answer(signatureStatus, signature));
-        SelfUpgrade job(status, english(), places, web.url("/garrison124.ozp"), key.publicKey());
+        SelfUpgrade job(status, test::englishTable(), places, web.url("/garrison124.ozp"), key.publicKey());
         EXPECT_TRUE(eventually([&] { return job.ended(); }));
         EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "work/garrison.ozp")) &&
                      !fs::is_symlink(temp / "work/garrison.ozp"))

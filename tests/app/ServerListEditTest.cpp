@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ServerListEdit.h"
-#include "lang/LanguageLoader.h"
+#include "support/EnglishTable.h"
 
 #include <gtest/gtest.h>
 
 using namespace garrison;
 
 namespace {
-
-const LanguageTable &english()
-{
-    static const LanguageTable table = loadLanguageTable("/nonexistent/garrisonlanguage.ini");
-    return table;
-}
 
 ServerEntry entryOf(const char *address, const char *name, bool local)
 {
@@ -40,7 +34,7 @@ TEST(ServerListEdit, AnEntryNoOneCanAskOrNameIsRefusedWithItsReason)
         {entryOf("", "  ", true), "A local game needs a name"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(entryProblemText(c.entry, english()), c.reason) << c.entry.address << "|" << c.entry.name;
+        EXPECT_EQ(entryProblemText(c.entry, test::englishTable()), c.reason) << c.entry.address << "|" << c.entry.name;
         Settings settings;
         settings.servers.push_back(entryOf("192.0.2.9", "Kept", false));
         settings.selectedIndex = 0;

@@ -21,7 +21,7 @@ using namespace garrison;
 
 namespace {
 
-constexpr std::uint32_t kServer = 0x0600007f;
+constexpr std::uint32_t kAddonServer = 0x0600007f;
 constexpr std::uint16_t kAddonPort = 2322;
 
 // Names what the client sent: "list PASSWORD PORT", "send-list PORT",
@@ -32,7 +32,7 @@ public:
 
     void send(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) override
     {
-        EXPECT_EQ(address, kServer);
+        EXPECT_EQ(address, kAddonServer);
         const ByteReader reader(bytes);
         EXPECT_EQ(reader.at<std::uint16_t>(0), kProtocolVersion);
         const auto code = reader.at<std::uint16_t>(2);
@@ -73,7 +73,7 @@ class AutoAddonClientTest : public ::testing::Test {
 protected:
     AutoAddonClientTest() : peer(makeConfig()), client(sender, status, folder.path())
     {
-        client.setTarget(kServer);
+        client.setTarget(kAddonServer);
         client.restart();
         status.addonDatabaseReady = true;
         status.password = "pw";
@@ -172,7 +172,7 @@ TEST_F(AutoAddonClientTest, CachedListNeedsNoTransfer)
     second.addonDatabaseReady = true;
     RecordingSender quiet;
     AutoAddonClient again(quiet, second, folder.path());
-    again.setTarget(kServer);
+    again.setTarget(kAddonServer);
     again.restart();
     again.onDatagram(announcement(static_cast<std::uint16_t>(peer.chunkCount()), peer.listId()), kAddonPort, 50);
     EXPECT_TRUE(quiet.sent.empty());
@@ -191,8 +191,8 @@ TEST_F(AutoAddonClientTest, DamagedOrForeignCacheIsFetchedAgain)
             chunks.store(peer.chunk(number));
         // how 3: planted by another server that announced the same list id.
         const ListSource source = how == 3   ? ListSource{0x0700007f, kAddonPort}
-                                  : how == 4 ? ListSource{kServer, 2342}
-                                             : ListSource{kServer, kAddonPort};
+                                  : how == 4 ? ListSource{kAddonServer, 2342}
+                                             : ListSource{kAddonServer, kAddonPort};
         ASSERT_TRUE(writeListCache(cache, chunks, source));
         auto bytes = folder.read(listCacheFileName(peer.listId()));
         if (how == 0)
@@ -272,7 +272,7 @@ TEST_F(AutoAddonClientTest, AHugeSpoofedAnnouncementSendsFewReRequests)
 {
     LockProbe probe(status);
     AutoAddonClient target(probe, status, folder.path());
-    target.setTarget(kServer);
+    target.setTarget(kAddonServer);
     target.restart();
     // Twelve bytes claiming 65,535 chunks, and not one chunk after them.
     target.onDatagram(announcement(65535, 0x1234), kAddonPort, 1000);

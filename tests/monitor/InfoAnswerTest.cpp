@@ -11,7 +11,7 @@ using namespace garrison;
 
 namespace {
 
-constexpr std::uint32_t kServer = 0x0500007f;
+constexpr std::uint32_t kInfoServer = 0x0500007f;
 constexpr std::uint32_t kOther = 0x0600007f;
 
 std::vector<std::uint8_t> socketsAnswer(std::size_t length, const char *markAt352 = "RES")
@@ -66,20 +66,20 @@ TEST(DatagramKind, ClassifiesInTheDocumentedOrder)
         DatagramKind kind;
     } cases[] = {
         {sockets, kOther, 48124, 0, DatagramKind::CentralServer}, // the central server, from any address
-        {sockets, kServer, 48124, 0, DatagramKind::CentralServer},
+        {sockets, kInfoServer, 48124, 0, DatagramKind::CentralServer},
         {sockets, kOther, 2302, 0, DatagramKind::Foreign},
-        {sockets, kServer, 2302, 0, DatagramKind::SocketsInfo},
-        {sockets, kServer, 2322, 2322, DatagramKind::AutoAddon}, // from the Auto-Addon port nothing else counts
-        {play, kServer, 2302, 0, DatagramKind::DirectPlayInfo},
-        {play, kServer, 2342, 2342, DatagramKind::AutoAddon},
-        {gamespy, kServer, 2303, 0, DatagramKind::GameSpyFragment},
-        {gamespy, kServer, 2303, 2303, DatagramKind::AutoAddon},
-        {other, kServer, 2322, 0, DatagramKind::AutoAddon},
-        {empty, kServer, 2302, 0, DatagramKind::AutoAddon}, // no length word, no answer
-        {lengthOne, kServer, 2302, 0, DatagramKind::AutoAddon},
+        {sockets, kInfoServer, 2302, 0, DatagramKind::SocketsInfo},
+        {sockets, kInfoServer, 2322, 2322, DatagramKind::AutoAddon}, // from the Auto-Addon port nothing else counts
+        {play, kInfoServer, 2302, 0, DatagramKind::DirectPlayInfo},
+        {play, kInfoServer, 2342, 2342, DatagramKind::AutoAddon},
+        {gamespy, kInfoServer, 2303, 0, DatagramKind::GameSpyFragment},
+        {gamespy, kInfoServer, 2303, 2303, DatagramKind::AutoAddon},
+        {other, kInfoServer, 2322, 0, DatagramKind::AutoAddon},
+        {empty, kInfoServer, 2302, 0, DatagramKind::AutoAddon}, // no length word, no answer
+        {lengthOne, kInfoServer, 2302, 0, DatagramKind::AutoAddon},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(classifyDatagram(c.datagram, c.from, c.port, kServer, c.autoAddonPort), c.kind)
+        EXPECT_EQ(classifyDatagram(c.datagram, c.from, c.port, kInfoServer, c.autoAddonPort), c.kind)
             << "size " << c.datagram.size() << " port " << c.port;
     }
 }

@@ -17,7 +17,7 @@ using namespace garrison;
 
 namespace {
 
-constexpr std::uint32_t kServer = 0x0900007f;
+constexpr std::uint32_t kRequestServer = 0x0900007f;
 
 class ByteRecorder : public DatagramSender {
 public:
@@ -43,7 +43,7 @@ TEST(RequestBytes, GameQueries)
     ByteRecorder sender;
     StatusStore status;
     StatusPoller poller(sender, status, 2000);
-    poller.setTarget(kServer, 2302);
+    poller.setTarget(kRequestServer, 2302);
     poller.startPolling(1000);
     poller.sendPoll(1000);
     EXPECT_EQ(
@@ -68,7 +68,7 @@ TEST(RequestBytes, AutoAddonRequests)
     status.addonDatabaseReady = true;
     status.password = "pw";
     AutoAddonClient client(sender, status, "/nonexistent/");
-    client.setTarget(kServer);
+    client.setTarget(kRequestServer);
     client.restart();
     client.requestList(2302);
     // list request: u16 1222 (C6 04), u16 0, the password, NUL; to game port + 20 and + 40
@@ -91,15 +91,15 @@ TEST(RequestBytes, CentralServerRequests)
     CentralServerClient client(sender, status);
     // Tick 0x00120034: session id 0x0034, high half 0x0012,
     // check ((0x34 + 0x12 + 1222) * 5) ^ 0xAAAA = (1292 * 5) ^ 0xAAAA = 0x193C ^ 0xAAAA = 0xB396.
-    client.requestNews(kServer, 48124, 0x00120034);
+    client.requestNews(kRequestServer, 48124, 0x00120034);
     // news request: u16 1222, u16 session id, u16 high half of the tick, u16 check
     EXPECT_EQ(sender.take(), Lines{"48124: C6 04 34 00 12 00 96 B3"});
     // Tick 0x00010000: the session id would be 0, so it is 1; check ((1 + 1 + 1222) * 5) ^ 0xAAAA = 0x17E8 ^ 0xAAAA =
     // 0xBD42.
-    client.requestNews(kServer, 48124, 0x00010000);
+    client.requestNews(kRequestServer, 48124, 0x00010000);
     EXPECT_EQ(sender.take(), Lines{"48124: C6 04 01 00 01 00 42 BD"});
     // browser list request: u16 0xFFFD, u16 1222, u16 list cookie = low half of (tick + 4660) = 0x1000 + 0x1234
-    client.requestBrowserList(kServer, 48124, 0x00051000);
+    client.requestBrowserList(kRequestServer, 48124, 0x00051000);
     EXPECT_EQ(sender.take(), Lines{"48124: FD FF C6 04 34 22"});
 }
 

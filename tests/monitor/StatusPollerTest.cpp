@@ -12,7 +12,7 @@ using namespace garrison;
 
 namespace {
 
-constexpr std::uint32_t kServer = 0x0500007f;
+constexpr std::uint32_t kPolledServer = 0x0500007f;
 
 // Names what was sent, as "<query> <port>".
 class RecordingSender : public DatagramSender {
@@ -21,7 +21,7 @@ public:
 
     void send(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) override
     {
-        EXPECT_EQ(address, kServer);
+        EXPECT_EQ(address, kPolledServer);
         sent.push_back(name(bytes) + " " + std::to_string(port));
     }
 
@@ -80,7 +80,7 @@ struct PollerTest : testing::Test {
 
     void startAt(std::uint16_t port)
     {
-        poller.setTarget(kServer, port);
+        poller.setTarget(kPolledServer, port);
         poller.startPolling(now);
     }
     // One idle tick; true when it sent a poll.

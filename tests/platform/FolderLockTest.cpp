@@ -13,7 +13,7 @@
 
 using namespace garrison;
 using namespace std::chrono_literals;
-using Mode = FolderLock::Mode;
+using LockMode = FolderLock::Mode;
 
 namespace {
 
@@ -23,16 +23,16 @@ TEST(FolderLock, ReadersShareAWriterIsAloneAndTheWaitingOneHearsWho)
     test::TempFolder folder;
     const std::string path = folder / "garrison.lock";
     FolderLock writer(path), reader(path), second(path);
-    ASSERT_TRUE(writer.take(Mode::Exclusive, 0ms));
-    EXPECT_FALSE(reader.take(Mode::Shared, 100ms));
+    ASSERT_TRUE(writer.take(LockMode::Exclusive, 0ms));
+    EXPECT_FALSE(reader.take(LockMode::Shared, 100ms));
     EXPECT_FALSE(reader.held());
     EXPECT_EQ(reader.holder(), getpid());
     EXPECT_EQ(reader.busyText(), "Another Garrison (pid " + std::to_string(getpid()) + ") is using this folder");
 
     writer.release();
-    EXPECT_TRUE(reader.take(Mode::Shared, 0ms));
-    EXPECT_TRUE(second.take(Mode::Shared, 0ms));
-    EXPECT_FALSE(writer.take(Mode::Exclusive, 100ms));
+    EXPECT_TRUE(reader.take(LockMode::Shared, 0ms));
+    EXPECT_TRUE(second.take(LockMode::Shared, 0ms));
+    EXPECT_FALSE(writer.take(LockMode::Exclusive, 100ms));
 
     // A writer that waits gets the folder as soon as the last reader lets go.
     reader.release();
@@ -40,7 +40,7 @@ TEST(FolderLock, ReadersShareAWriterIsAloneAndTheWaitingOneHearsWho)
         std::this_thread::sleep_for(200ms);
         second.release();
     });
-    EXPECT_TRUE(writer.take(Mode::Exclusive, 10s));
+    EXPECT_TRUE(writer.take(LockMode::Exclusive, 10s));
     lateReader.join();
 }
 
@@ -54,7 +54,7 @@ TEST(FolderLock, AKilledHolderLeavesTheFolderFree)
     const pid_t child = fork();
     if (child == 0) {
         FolderLock held(path);
-        const char answer = held.take(Mode::Exclusive, 0ms) ? 'y' : 'n';
+        const char answer = held.take(LockMode::Exclusive, 0ms) ? 'y' : 'n';
         [[maybe_unused]] const auto written = write(ready[1], &answer, 1);
         pause();
         _exit(0);
@@ -66,12 +66,12 @@ TEST(FolderLock, AKilledHolderLeavesTheFolderFree)
     ASSERT_EQ(answer, 'y');
 
     FolderLock waiting(path);
-    EXPECT_FALSE(waiting.take(Mode::Shared, 100ms));
+    EXPECT_FALSE(waiting.take(LockMode::Shared, 100ms));
     EXPECT_EQ(waiting.holder(), child);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(waiting.take(Mode::Exclusive, 0ms));
+    EXPECT_TRUE(waiting.take(LockMode::Exclusive, 0ms));
 }
 
 // A link planted in the lock's place is not followed.
@@ -81,7 +81,7 @@ TEST(FolderLock, NeverThroughALink)
     const std::string target = folder.write("elsewhere", "kept");
     ASSERT_EQ(symlink(target.c_str(), (folder / "garrison.lock").c_str()), 0);
     FolderLock lock(folder / "garrison.lock");
-    EXPECT_FALSE(lock.take(Mode::Exclusive, 0ms));
+    EXPECT_FALSE(lock.take(LockMode::Exclusive, 0ms));
     EXPECT_EQ(errno, ELOOP);
     EXPECT_EQ(folder.read("elsewhere"), "kept");
 }
