@@ -23,6 +23,9 @@ trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
 pids+=($!)
+# Twice in a busy run the window manager found no display yet: it starts once the screen answers.
+echo "DISPLAY=$DISPLAY" > display.log
+wait_ready "the virtual screen answers" display.log xprop -root _NET_SUPPORTED
 openbox > openbox.log 2>&1 &
 pids+=($!)
 wait_ready "openbox manages the screen" openbox.log bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
