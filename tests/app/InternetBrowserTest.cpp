@@ -199,8 +199,6 @@ TEST_F(InternetBrowserTest, EncryptedAndPlainMastersAreReadWithTheGamesOwnKeys)
     EXPECT_EQ(count(log, "opflashr"), 4u) << "the other game asked both ways once, then not again:\n" << log;
 }
 
-} // namespace
-
 // The player's favourites (one no master lists, one that never answers),
 // the server last played on and the buddies mark the rows and filter them.
 TEST_F(InternetBrowserTest, FavouritesRecentServersAndFriendsMarkTheRows)
@@ -265,3 +263,5 @@ TEST_F(InternetBrowserTest, FavouritesRecentServersAndFriendsMarkTheRows)
               (std::vector<std::string>{"Night Ops", "Full house", "Locked coop", "Classic CTF", ""}))
         << "sorted by friends, the most first";
 }
+
+} // namespace

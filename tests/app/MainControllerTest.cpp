@@ -738,8 +738,6 @@ TEST_F(MainControllerTest, AnUnknownCentralHostIsSaid)
     EXPECT_EQ(browser->state(), AddonBrowser::State::HostUnknown);
 }
 
-} // namespace
-
 // The watch asks the player's own servers too, tells of a buddy on the
 // desktop, and asks nothing while the game Garrison started runs.
 TEST_F(MainControllerTest, TheWatchTellsOfABuddyAndWaitsForTheGameToEnd)
@@ -769,3 +767,5 @@ TEST_F(MainControllerTest, TheWatchTellsOfABuddyAndWaitsForTheGameToEnd)
         c.tick(now += 500);
     EXPECT_EQ(std::count(view.actions.begin(), view.actions.end(), news), 1) << "said once";
 }
+
+} // namespace

@@ -467,8 +467,6 @@ TEST_F(ManagerWindowTest, InstallExistingFilesIsThePlayersAndTheDownloadFollowsI
     EXPECT_TRUE(window->installExisting());
 }
 
-} // namespace
-
 // German is the longest: every label, button and column title of the three
 // views shows whole in every shipped language (the suite runs again at 150 %).
 TEST_F(ManagerWindowTest, EveryShippedLanguageFitsTheManager)
@@ -490,3 +488,5 @@ TEST_F(ManagerWindowTest, EveryShippedLanguageFitsTheManager)
     }
     selectLanguage("en");
 }
+
+} // namespace
