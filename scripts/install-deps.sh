@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages of scripts/packages.txt that are missing, and
 # with --tests those of scripts/packages-test.txt and GameDig too.
-# Asks apt and npm only when something is missing, so a second run costs nothing.
+# Asks apt and the npm registry only when something is missing, so a second run costs nothing.
 set -euo pipefail
 cd "$(dirname "$0")"
 lists=(packages.txt)
@@ -29,11 +29,10 @@ apt_install() {
 [ "${1:-}" = --tests ] || exit 0
 
 # GameDig, an independent client of the game server, from the npm registry at
-# the version its lock names; a node from elsewhere may bring its own npm.
-command -v npm > /dev/null || apt_install npm
-gamedig=../tools/gamedig
+# the versions its lock names (integrity-checked), without npm and its 350 packages.
+gamedig=$(cd ../tools/gamedig && pwd)
 if ! cmp -s "$gamedig/package-lock.json" "$gamedig/node_modules/.garrison-installed-lock"; then
-  echo "Installing GameDig (npm ci in tools/gamedig)"
-  npm ci --prefix "$gamedig" --no-audit --no-fund --loglevel=error
+  echo "Installing GameDig into tools/gamedig/node_modules"
+  python3 install-node-lock.py "$gamedig"
   cp "$gamedig/package-lock.json" "$gamedig/node_modules/.garrison-installed-lock"
 fi
