@@ -11,7 +11,7 @@ tools=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 if [ -z "${GARRISON_DESKTOP:-}" ]; then
   export GARRISON_DESKTOP=1
-  exec xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- bash "$0" "$@"
+  exec dbus-run-session -- bash "$0" "$@"
 fi
 . "$here/../../cli/checks.sh"
 enter_work_folder
@@ -21,11 +21,16 @@ address="127.$(($$ % 250 + 1)).$((($$ / 250) % 250 + 1)).13"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
+# Xvfb picks a free display itself and names it once it takes clients. xvfb-run
+# guesses one from lock files and goes on when its server dies: in busy runs
+# the window manager then found no display.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3> display.number > xvfb.log 2>&1 &
+pids+=($!)
+wait_ready "the virtual screen takes clients" xvfb.log grep -q '^[0-9][0-9]*$' display.number
+export DISPLAY=":$(cat display.number)"
+dbus-update-activation-environment DISPLAY
 /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
 pids+=($!)
-# Twice in a busy run the window manager found no display yet: it starts once the screen answers.
-echo "DISPLAY=$DISPLAY" > display.log
-wait_ready "the virtual screen answers" display.log xprop -root _NET_SUPPORTED
 openbox > openbox.log 2>&1 &
 pids+=($!)
 wait_ready "openbox manages the screen" openbox.log bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
