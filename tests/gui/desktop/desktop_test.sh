@@ -15,15 +15,17 @@ if [ -z "${GARRISON_DESKTOP:-}" ]; then
 fi
 . "$here/../../cli/checks.sh"
 enter_work_folder
-export HOME="$work/home" WINEPREFIX="$work/prefix" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# A runtime folder of its own: the one-instance socket lives there, and a
+# Garrison the user (or an earlier run) left open must not answer for ours.
+export HOME="$work/home" WINEPREFIX="$work/prefix" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 address="127.$(($$ % 250 + 1)).$((($$ / 250) % 250 + 1)).13"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
-# Xvfb picks a free display itself and names it once it takes clients. xvfb-run
-# guesses one from lock files and goes on when its server dies: in busy runs
-# the window manager then found no display.
+# Xvfb picks a free display itself and names it once it takes clients, so two
+# screens started at once never share one (xvfb-run -a guesses from lock files).
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3> display.number > xvfb.log 2>&1 &
 pids+=($!)
 wait_ready "the virtual screen takes clients" xvfb.log grep -q '^[0-9][0-9]*$' display.number
@@ -31,9 +33,18 @@ export DISPLAY=":$(cat display.number)"
 dbus-update-activation-environment DISPLAY
 /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
 pids+=($!)
-openbox > openbox.log 2>&1 &
-pids+=($!)
-wait_ready "openbox manages the screen" openbox.log bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+# Now and then openbox says it cannot open a display that every other client
+# reaches (seen on this screen and under xvfb-run); it is started again.
+openbox=''
+openbox_manages_screen() {
+  if [ -z "$openbox" ] || ! kill -0 "$openbox" 2> /dev/null; then
+    openbox >> openbox.log 2>&1 &
+    openbox=$!
+    pids+=("$openbox")
+  fi
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+}
+wait_ready "openbox manages the screen" openbox.log openbox_manages_screen
 
 mkdir -p game/AddOns
 echo exe > game/FLASHPOINTRESISTANCE.EXE
