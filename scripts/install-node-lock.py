@@ -3,8 +3,9 @@
 """Installs the packages a package-lock.json names into its node_modules,
 as `npm ci` would for packages without install scripts, without npm itself:
 Debian's npm brings some 350 packages of its own to fetch a few dozen.
-Every tarball is fetched, checked against the lock's integrity hash and read
-through before the old node_modules goes; nothing is written outside it."""
+Every tarball is fetched, checked against the lock's integrity hash and
+unpacked beside the old node_modules before it goes; nothing is written
+outside the package's folder."""
 
 import base64
 import concurrent.futures
@@ -102,20 +103,31 @@ def main():
     for path, entry in packages.items():
         if entry.get("hasInstallScript") or entry.get("link") or "integrity" not in entry:
             fail(f"{path}: needs npm itself (install script, link or no integrity hash)")
-        if not path.startswith("node_modules/") or ".." in pathlib.PurePosixPath(path).parts:
+        for name in [path, *entry_commands(entry)]:
+            if ".." in pathlib.PurePosixPath(name).parts or name.startswith("/"):
+                fail(f"{path}: the lock names {name!r}")
+        if not path.startswith("node_modules/"):
             fail(f"the lock names {path!r}")
 
-    # Everything is fetched and checked before the old install goes.
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         tarballs = dict(zip(packages, pool.map(lambda item: fetch(*item), packages.items())))
+    # Unpacked beside the old install, which goes only once the new one is whole.
     modules = folder / "node_modules"
+    fresh = folder / ".node_modules.new"
+    shutil.rmtree(fresh, ignore_errors=True)
+    try:
+        # Outer packages first, so that a nested one lands inside its finished parent.
+        for path in sorted(packages, key=lambda p: p.count("node_modules/")):
+            target = fresh / path.removeprefix("node_modules/")
+            unpack(path, tarballs[path], target)
+            # npm makes a package's commands executable; no .bin links, nothing here runs them by name.
+            for command in entry_commands(packages[path]):
+                (target / command).chmod(0o755)
+    except OSError as error:
+        shutil.rmtree(fresh, ignore_errors=True)
+        fail(f"the packages cannot be unpacked: {error}")
     shutil.rmtree(modules, ignore_errors=True)
-    # Outer packages first, so that a nested one lands inside its finished parent.
-    for path in sorted(packages, key=lambda p: p.count("node_modules/")):
-        unpack(path, tarballs[path], folder / path)
-        # npm makes a package's commands executable; no .bin links, nothing here runs them by name.
-        for command in entry_commands(packages[path]):
-            (folder / path / command).chmod(0o755)
+    fresh.rename(modules)
     print(f"install-node-lock: {len(packages)} packages in {modules}")
 
 

@@ -94,9 +94,27 @@ contains "the refusal names the file" "$output" "package/../../escaped.js"
 holds "nothing was written outside" test ! -e escaped.js -a ! -e client/escaped.js
 holds "the old install stays" test -f client/node_modules/@scope/beta/lib/beta.js
 
+# A tarball with the right hash whose file stands where a folder must go:
+# the unpacking fails half way, and the old install stays whole.
+mkdir -p registry/clash/-/
+python3 - registry/clash/-/clash-1.0.0.tgz << 'PY'
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w:gz") as archive:
+    for name in ("package/lib", "package/lib/clash.js"):
+        info = tarfile.TarInfo(name)
+        info.size = 5
+        archive.addfile(info, io.BytesIO(b"clash"))
+PY
+write_lock node_modules/clash=clash/-/clash-1.0.0.tgz=1.0.0
+output=$(python3 "$installer" client 2>&1)
+status_is "a tarball that cannot be unpacked fails" $? 1
+contains "and says so" "$output" "cannot be unpacked"
+holds "the old install stays" test -f client/node_modules/@scope/beta/lib/beta.js
+holds "nothing half unpacked is left" test ! -e client/.node_modules.new
+
 # Nothing answers at the registry's address.
 kill $server && wait $server 2> /dev/null
 output=$(python3 "$installer" client 2>&1)
 status_is "an unreachable registry fails" $? 1
-contains "and says where it asked" "$output" "http://127.0.0.1:$port/evil/-/evil-1.0.0.tgz cannot be fetched"
+contains "and says where it asked" "$output" "http://127.0.0.1:$port/clash/-/clash-1.0.0.tgz cannot be fetched"
 finish
